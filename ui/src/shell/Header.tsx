@@ -1,0 +1,118 @@
+import { Bell, CircleHelp, Menu, Moon, Search, Sun } from "lucide-react";
+import { useRef, type ChangeEvent } from "react";
+import type { User } from "../lib/types";
+import { NotificationPanel, type Notification } from "./NotificationPanel";
+
+interface HeaderProps {
+  user: User;
+  avatar: string | null;
+  dark: boolean;
+  notifications: Notification[];
+  panelOpen: boolean;
+  onMenu: () => void;
+  onGuide: () => void;
+  onToggleTheme: () => void;
+  onTogglePanel: () => void;
+  onClearNotifications: () => void;
+  onReadNotification: (id: number) => void;
+  onAvatarFile: (event: ChangeEvent<HTMLInputElement>) => void;
+}
+
+export function Header(props: HeaderProps) {
+  const { user, avatar, dark, notifications, panelOpen } = props;
+  const fileInput = useRef<HTMLInputElement>(null);
+  const unread = notifications.filter((n) => !n.read).length;
+
+  return (
+    <header className="sticky top-0 z-20 flex h-16 items-center gap-3 border-b border-slate-200 bg-white/80 px-4 backdrop-blur-md dark:border-slate-800 dark:bg-slate-900/80 md:px-6">
+      <button
+        type="button"
+        onClick={props.onMenu}
+        className="rounded-lg p-2 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800 md:hidden"
+      >
+        <Menu className="h-6 w-6" />
+      </button>
+
+      <div className="relative hidden max-w-md flex-1 sm:block">
+        <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+        <input
+          type="text"
+          placeholder="Qidirish..."
+          className="w-full rounded-xl border border-slate-200 bg-slate-50 py-2 pl-9 pr-3 text-sm outline-none focus:border-indigo-400 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-100"
+        />
+      </div>
+
+      <div className="ml-auto flex items-center gap-2">
+        <button
+          type="button"
+          onClick={props.onGuide}
+          className="flex items-center gap-2 rounded-xl px-3 py-2 text-sm font-medium text-indigo-600 hover:bg-indigo-50 dark:text-indigo-400 dark:hover:bg-slate-800"
+        >
+          <CircleHelp className="h-5 w-5" />
+          <span className="hidden sm:inline">Qo'llanma</span>
+        </button>
+
+        <button
+          type="button"
+          onClick={props.onToggleTheme}
+          data-testid="theme-switch"
+          className="hidden rounded-xl p-2 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800 md:block"
+        >
+          {dark ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
+        </button>
+
+        <div className="relative">
+          <button
+            type="button"
+            onClick={props.onTogglePanel}
+            data-testid="notification-bell"
+            className="relative rounded-xl p-2 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800"
+          >
+            <Bell className="h-5 w-5" />
+            {unread > 0 && (
+              <span
+                data-testid="notification-badge"
+                className="absolute -right-0.5 -top-0.5 flex h-5 min-w-5 items-center justify-center rounded-full bg-rose-500 px-1 text-[10px] font-bold text-white"
+              >
+                {unread}
+              </span>
+            )}
+          </button>
+          {panelOpen && (
+            <NotificationPanel
+              notifications={notifications}
+              onClear={props.onClearNotifications}
+              onRead={props.onReadNotification}
+            />
+          )}
+        </div>
+
+        <div className="flex items-center gap-3 border-l border-slate-200 pl-3 dark:border-slate-700">
+          <button
+            type="button"
+            onClick={() => fileInput.current?.click()}
+            title="Profil rasmini o'zgartirish"
+            className="group relative h-10 w-10 overflow-hidden rounded-full ring-2 ring-indigo-500/30"
+          >
+            <img src={avatar ?? "/logo.png"} alt="" className="h-full w-full object-cover" />
+            <span className="absolute inset-0 flex items-center justify-center bg-black/50 text-[10px] font-semibold text-white opacity-0 transition-opacity group-hover:opacity-100">
+              Rasm
+            </span>
+          </button>
+          <input
+            ref={fileInput}
+            id="avatar-upload"
+            type="file"
+            accept="image/png, image/jpeg, image/jpg"
+            className="hidden"
+            onChange={props.onAvatarFile}
+          />
+          <div className="hidden leading-tight md:block">
+            <p className="text-sm font-semibold text-slate-800 dark:text-slate-100">{user.username}</p>
+            <p className="text-xs text-slate-500 dark:text-slate-400">{user.role}</p>
+          </div>
+        </div>
+      </div>
+    </header>
+  );
+}

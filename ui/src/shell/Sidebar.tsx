@@ -1,0 +1,102 @@
+import { LogOut, Settings } from "lucide-react";
+import type { User } from "../lib/types";
+import { isAdmin, menuForRole, type TabId } from "./menu";
+
+interface SidebarProps {
+  user: User;
+  avatar: string | null;
+  tab: TabId;
+  open: boolean;
+  onSelect: (tab: TabId) => void;
+  onClose: () => void;
+  onSignOut: () => void;
+}
+
+export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut }: SidebarProps) {
+  const itemClass = (active: boolean) =>
+    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-sm font-medium transition-colors ${
+      active
+        ? "bg-indigo-600 text-white shadow-md shadow-indigo-500/30"
+        : "text-slate-600 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-300 dark:hover:bg-slate-800 dark:hover:text-white"
+    }`;
+
+  return (
+    <>
+      {open && (
+        <div className="fixed inset-0 z-30 bg-slate-900/50 md:hidden" onClick={onClose} aria-hidden="true" />
+      )}
+      <aside
+        className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
+          open ? "translate-x-0" : "-translate-x-full"
+        }`}
+      >
+        <div className="flex items-center gap-3 px-5 py-5">
+          <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-gradient-to-br from-indigo-500 to-purple-600 font-bold text-white shadow-lg">
+            BT
+          </div>
+          <div>
+            <p className="font-bold leading-tight text-slate-900 dark:text-white">Brovan Telsima</p>
+            <p className="text-xs text-slate-500 dark:text-slate-400">Boshqaruv Tizimi</p>
+          </div>
+        </div>
+
+        <div className="mx-4 mb-3 flex items-center gap-3 rounded-xl bg-slate-50 p-3 dark:bg-slate-800 md:hidden">
+          {avatar ? (
+            <img src={avatar} alt="" className="h-10 w-10 rounded-full object-cover" />
+          ) : (
+            <div className="flex h-10 w-10 items-center justify-center rounded-full bg-indigo-600 text-sm font-bold text-white">
+              BT
+            </div>
+          )}
+          <div className="min-w-0">
+            <p className="truncate text-sm font-semibold text-slate-800 dark:text-slate-100">{user.username}</p>
+            <p className="truncate text-xs text-slate-500 dark:text-slate-400">{user.role}</p>
+          </div>
+        </div>
+
+        <nav className="flex-1 overflow-y-auto px-3 scrollbar-thin scrollbar-thumb-slate-200 dark:scrollbar-thumb-slate-700">
+          <p className="px-3 pb-2 pt-1 text-xs font-semibold uppercase tracking-wider text-slate-400">Asosiy menyu</p>
+          <ul className="space-y-1" aria-label="Asosiy menyu">
+            {menuForRole(user.role).map(({ id, label, icon: Icon }) => (
+              <li key={id}>
+                <button
+                  type="button"
+                  data-tab={id}
+                  aria-current={tab === id ? "page" : undefined}
+                  onClick={() => onSelect(id)}
+                  className={itemClass(tab === id)}
+                >
+                  <Icon className="h-5 w-5 shrink-0" />
+                  {label}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </nav>
+
+        <div className="space-y-1 border-t border-slate-200 p-3 dark:border-slate-800">
+          {isAdmin(user.role) && (
+            <button
+              type="button"
+              data-tab="settings"
+              aria-current={tab === "settings" ? "page" : undefined}
+              onClick={() => onSelect("settings")}
+              className={itemClass(tab === "settings")}
+            >
+              <Settings className="h-5 w-5 shrink-0" />
+              Sozlamalar
+            </button>
+          )}
+          <button
+            type="button"
+            onClick={onSignOut}
+            className="flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-sm font-medium text-rose-600 transition-colors hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/20"
+          >
+            <LogOut className="h-5 w-5 shrink-0" />
+            Chiqish
+          </button>
+        </div>
+      </aside>
+    </>
+  );
+}
