@@ -1,0 +1,26 @@
+#include "command_interface/command_call.h"
+
+#include "command_interface/json_writer.h"
+
+void ReplyChannel::send(bool resolved, std::string json) {
+  if (!fn_ || !*fn_) return;
+  ReplyFn fn = std::move(*fn_);
+  *fn_ = nullptr;
+  fn(resolved, std::move(json));
+}
+
+void ReplyChannel::resolve(std::string json_text) { send(true, std::move(json_text)); }
+void ReplyChannel::reject(std::string json_text) { send(false, std::move(json_text)); }
+
+void ReplyChannel::reject_text(const std::string& text) {
+  std::string out;
+  json::append_string(out, text);
+  send(false, std::move(out));
+}
+
+void reply_to_command(CommandCall& call, bool resolved, std::string json_text) {
+  if (resolved)
+    call.reply.resolve(std::move(json_text));
+  else
+    call.reply.reject(std::move(json_text));
+}

@@ -1,0 +1,46 @@
+// One command call as the shell delivers it: a name, the JSON arguments (or
+// a raw-bytes payload) and a reply channel that answers exactly once.
+#ifndef BROVAN_COMMAND_INTERFACE_COMMAND_CALL_H_
+#define BROVAN_COMMAND_INTERFACE_COMMAND_CALL_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Receives the one reply of a call: `resolved` true with the value's JSON
+// text, false with the rejection's JSON text (always a JSON string here).
+using ReplyFn = std::function<void(bool resolved, std::string json)>;
+
+class ReplyChannel {
+ public:
+  ReplyChannel() = default;
+  explicit ReplyChannel(ReplyFn fn) : fn_(std::make_shared<ReplyFn>(std::move(fn))) {}
+
+  // Each answers the call unless it was answered already; later calls are
+  // ignored, so a call never gets two replies.
+  void resolve(std::string json_text);
+  void reject(std::string json_text);
+  // Rejects with `text` written as a JSON string.
+  void reject_text(const std::string& text);
+
+  bool replied() const { return fn_ == nullptr || *fn_ == nullptr; }
+
+ private:
+  void send(bool resolved, std::string json);
+  std::shared_ptr<ReplyFn> fn_;
+};
+
+struct CommandCall {
+  std::string name;
+  // The arguments; absent when the page sent raw bytes.
+  std::optional<nlohmann::json> args;
+  ReplyChannel reply;
+};
+
+// Answers `call` once (the shell operation of the same name).
+void reply_to_command(CommandCall& call, bool resolved, std::string json_text);
+
+#endif  // BROVAN_COMMAND_INTERFACE_COMMAND_CALL_H_

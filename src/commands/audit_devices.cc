@@ -1,0 +1,83 @@
+#include "commands/audit_devices.h"
+
+void add_audit_row(db::Connection& conn, std::string_view sql, std::string_view details) {
+  (void)conn.execute(sql, {details});
+}
+
+CommandResult<void> add_audit_log(DbState& state, std::optional<int64_t> user_id,
+                                  std::string action, std::optional<std::string> details) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute("INSERT INTO audit_logs (user_id, action, details) VALUES (?1, ?2, ?3)",
+                          {db::opt(user_id), std::string_view(action), db::opt(details)});
+  if (!r) return fail(std::move(r.error()));
+  return {};
+}
+
+CommandResult<std::vector<AuditLog>> get_audit_logs(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto stmt = (*db)->prepare(
+      "SELECT a.id, a.user_id, u.username, a.action, a.details, a.created_at\n"
+      "FROM audit_logs a\n"
+      "LEFT JOIN users u ON a.user_id = u.id\n"
+      "ORDER BY a.created_at DESC");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<AuditLog> logs;
+  // A row that cannot be read is left out; a stepping failure ends the list.
+  while (true) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto id = row.get_int(0);
+    auto user_id = row.get_opt_int(1);
+    auto username = row.get_opt_text(2);
+    auto action = row.get_text(3);
+    auto details = row.get_opt_text(4);
+    auto created_at = row.get_text(5);
+    if (!id || !user_id || !username || !action || !details || !created_at) continue;
+    logs.push_back(AuditLog{*id, *user_id, std::move(*username), std::move(*action),
+                            std::move(*details), std::move(*created_at)});
+  }
+  return logs;
+}
+
+CommandResult<void> register_device(DbState& state, std::string device_id,
+                                    std::string user_agent) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute(
+      "INSERT INTO devices (device_id, user_agent, last_seen) VALUES (?1, ?2, CURRENT_TIMESTAMP)\n"
+      "ON CONFLICT(device_id) DO UPDATE SET user_agent = excluded.user_agent, last_seen = "
+      "CURRENT_TIMESTAMP",
+      {std::string_view(device_id), std::string_view(user_agent)});
+  if (!r) return fail(std::move(r.error()));
+  return {};
+}
+
+CommandResult<std::vector<Device>> get_devices(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto stmt = (*db)->prepare("SELECT id, device_id, user_agent, last_seen FROM devices ORDER BY last_seen DESC");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<Device> devices;
+  while (true) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto id = row.get_int(0);
+    auto device_id = row.get_text(1);
+    if (!id || !device_id) continue;
+    devices.push_back(Device{*id, std::move(*device_id), row.get_text(2).value_or(""),
+                             row.get_text(3).value_or("")});
+  }
+  return devices;
+}
+
+CommandResult<void> delete_device(DbState& state, int64_t id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute("DELETE FROM devices WHERE id = ?1", {id});
+  if (!r) return fail(std::move(r.error()));
+  return {};
+}

@@ -1,0 +1,30 @@
+// The audit log and the device list, and the common audit row that most
+// writing commands add after their own work.
+#ifndef BROVAN_COMMANDS_AUDIT_DEVICES_H_
+#define BROVAN_COMMANDS_AUDIT_DEVICES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_interface/records.h"
+#include "lib/command_result.h"
+#include "lib/db_state.h"
+
+#include <string_view>
+
+CommandResult<void> add_audit_log(DbState& state, std::optional<int64_t> user_id,
+                                  std::string action, std::optional<std::string> details);
+CommandResult<std::vector<AuditLog>> get_audit_logs(DbState& state);
+CommandResult<void> register_device(DbState& state, std::string device_id,
+                                    std::string user_agent);
+CommandResult<std::vector<Device>> get_devices(DbState& state);
+CommandResult<void> delete_device(DbState& state, int64_t id);
+
+// Runs a writer's audit statement `sql` (its action a literal, the details
+// its one parameter ?1) on the connection the writer still holds. A failure
+// is dropped: the audit row never fails its command.
+void add_audit_row(db::Connection& conn, std::string_view sql, std::string_view details);
+
+#endif  // BROVAN_COMMANDS_AUDIT_DEVICES_H_

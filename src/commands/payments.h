@@ -1,0 +1,20 @@
+// Payments, corporate payments and the debts list.
+#ifndef BROVAN_COMMANDS_PAYMENTS_H_
+#define BROVAN_COMMANDS_PAYMENTS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_interface/records.h"
+#include "lib/command_result.h"
+#include "lib/db_state.h"
+
+CommandResult<void> add_payment(DbState& state, int64_t order_id, int64_t amount,
+                                std::string payment_type);
+CommandResult<void> process_corporate_payment(DbState& state, int64_t order_id, int64_t amount,
+                                              std::string payment_type);
+CommandResult<std::vector<Debt>> get_debts(DbState& state);
+
+#endif  // BROVAN_COMMANDS_PAYMENTS_H_

@@ -1,0 +1,93 @@
+#include "db/database.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "db/password.h"
+#include "db/schema.h"
+#include "lib/settings.h"
+
+namespace {
+
+// Every statement after the schema batch is attempted and its error
+// dropped: a failing migration is the normal outcome on every start after
+// the first.
+void run_tolerant(db::Connection& conn, std::string_view sql,
+                  std::initializer_list<db::Value> params = {}) {
+  (void)conn.execute(sql, params);
+}
+
+struct DefaultService {
+  const char* name;
+  int64_t price;
+};
+
+constexpr DefaultService kDefaultServices[] = {
+    {"A4 Oq-qora nusxa", 500},      {"A4 Rangli nusxa", 1500},
+    {"A3 Oq-qora nusxa", 1000},     {"A3 Rangli nusxa", 3000},
+    {"Vizitka (100 ta)", 45000},    {"Banner (1 kv.m)", 35000},
+    {"Oracal (1 kv.m)", 40000},     {"Buklet / Flayer (A4)", 2500},
+    {"Foto chop etish 10x15", 2000}, {"A4 Laminatsiya", 3000},
+    {"Pereplyot (Prujina)", 15000},
+};
+
+void seed(db::Connection& conn) {
+  // One stored form per start, shared by the three writes of the
+  // administrator's password. Should hashing itself fail, the seeds that
+  // need it are skipped like any other failed seed.
+  auto stored = hash_password(settings().initial_admin_password);
+
+  auto users = conn.query_int("SELECT COUNT(*) FROM users");
+  if (stored && (!users || *users == 0))
+    run_tolerant(conn, "INSERT INTO users (username, password_hash, role) VALUES (?1, ?2, ?3)",
+                 {std::string_view("admin"), std::string_view(*stored), std::string_view("admin")});
+
+  run_tolerant(conn, "INSERT OR IGNORE INTO services (id, name, price) VALUES (0, 'Boshqa (Maxsus)', 0)");
+
+  auto services = conn.query_int("SELECT COUNT(*) FROM services");
+  if (!services || *services < 2)
+    for (const auto& s : kDefaultServices)
+      run_tolerant(conn, "INSERT INTO services (name, price) VALUES (?1, ?2)",
+                   {std::string_view(s.name), s.price});
+
+  if (stored) {
+    run_tolerant(conn,
+                 "INSERT OR IGNORE INTO users (username, password_hash, role) VALUES ('admin', ?1, 'admin')",
+                 {std::string_view(*stored)});
+    run_tolerant(conn, "UPDATE users SET password_hash = ?1 WHERE username = 'admin'",
+                 {std::string_view(*stored)});
+  }
+}
+
+}  // namespace
+
+CommandResult<std::filesystem::path> user_app_data_dir(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::filesystem::path(xdg) / identifier;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / identifier;
+  return fail("neither XDG_DATA_HOME nor HOME is set");
+}
+
+std::filesystem::path database_path(const App& app) {
+  auto dir = app.resolve_app_data_dir();
+  return (dir ? *dir : std::filesystem::path(".")) / kDatabaseFileName;
+}
+
+CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path) {
+  if (path.has_parent_path()) {
+    std::error_code ignored;  // a folder that cannot be made shows as a failed open
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  auto conn = db::Connection::open(path);
+  if (!conn) return fail(std::move(conn.error()));
+  if (auto r = conn->execute_batch(kSchemaBatch); !r) return fail(std::move(r.error()));
+  for (const char* sql : kMigrations) run_tolerant(*conn, sql);
+  for (const char* sql : kSpeedIndexes) run_tolerant(*conn, sql);
+  seed(*conn);
+  return conn;
+}
+
+CommandResult<db::Connection> init_database(const App& app) {
+  return open_and_prepare(database_path(app));
+}

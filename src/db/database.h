@@ -1,0 +1,33 @@
+// Finding, opening and preparing the database file: the schema, the
+// migrations, the debts backfill and the seed rows.
+#ifndef BROVAN_DB_DATABASE_H_
+#define BROVAN_DB_DATABASE_H_
+
+#include <filesystem>
+
+#include "command_interface/app_handle.h"
+#include "db/connection.h"
+#include "lib/command_result.h"
+
+inline constexpr const char* kDatabaseFileName = "brovantelsima.sqlite";
+
+// The database file for `app`: its application-data folder, or "." when the
+// folder cannot be resolved, joined with the file name.
+std::filesystem::path database_path(const App& app);
+
+// Opens (creating) the file at `path` and prepares it. Only a failure to
+// open or a failing schema batch is an error; everything after that is
+// tolerant.
+CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path);
+
+// `database_path` then `open_and_prepare`: the start-up's one call.
+CommandResult<db::Connection> init_database(const App& app);
+
+
+
+// This platform's per-user application-data folder joined with
+// `identifier`: $XDG_DATA_HOME, else $HOME/.local/share. Fails when
+// neither is set.
+CommandResult<std::filesystem::path> user_app_data_dir(const std::string& identifier);
+
+#endif  // BROVAN_DB_DATABASE_H_

@@ -1,0 +1,157 @@
+#include "db/schema.h"
+
+const char* const kSchemaBatch = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    username TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    role TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS customers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    phone TEXT NOT NULL,
+    address TEXT
+);
+CREATE TABLE IF NOT EXISTS orders (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    total_amount INTEGER NOT NULL DEFAULT 0,
+    paid_amount INTEGER NOT NULL DEFAULT 0,
+    debt_amount INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL,
+    designer_id INTEGER REFERENCES users(id),
+    printer_id INTEGER REFERENCES users(id),
+    deadline TEXT,
+    task_description TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS services (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    price INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS order_items (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    order_id INTEGER NOT NULL REFERENCES orders(id),
+    service_id INTEGER NOT NULL REFERENCES services(id),
+    quantity REAL NOT NULL,
+    price INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    order_id INTEGER NOT NULL REFERENCES orders(id),
+    amount INTEGER NOT NULL,
+    payment_type TEXT NOT NULL,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS status_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    order_id INTEGER NOT NULL REFERENCES orders(id),
+    status TEXT NOT NULL,
+    reason_for_rework TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS materials (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    unit TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS bill_of_materials (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    service_id INTEGER NOT NULL REFERENCES services(id),
+    material_id INTEGER NOT NULL REFERENCES materials(id),
+    quantity REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS inventory_transactions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    material_id INTEGER NOT NULL REFERENCES materials(id),
+    quantity REAL NOT NULL,
+    type TEXT NOT NULL,
+    related_order_id INTEGER,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS audit_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER,
+    action TEXT NOT NULL,
+    details TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS expenses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    amount INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS employee_payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    amount INTEGER NOT NULL,
+    payment_type TEXT NOT NULL,
+    description TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+)sql";
+
+const std::array<const char*, 23> kMigrations = {
+    "ALTER TABLE orders ADD COLUMN discount_amount INTEGER DEFAULT 0",
+    "ALTER TABLE orders ADD COLUMN discount_type TEXT",
+    "ALTER TABLE orders ADD COLUMN is_archived INTEGER DEFAULT 0",
+    "ALTER TABLE expenses ADD COLUMN type TEXT DEFAULT 'chiqim'",
+    "ALTER TABLE expenses ADD COLUMN user_id INTEGER",
+    "ALTER TABLE customers ADD COLUMN notes TEXT",
+    R"sql(CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+))sql",
+    R"sql(CREATE TABLE IF NOT EXISTS sync_queue (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    action TEXT NOT NULL,
+    payload TEXT NOT NULL,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))sql",
+    "ALTER TABLE order_items ADD COLUMN unit TEXT DEFAULT 'dona'",
+    "ALTER TABLE orders ADD COLUMN currency TEXT DEFAULT 'UZS'",
+    "ALTER TABLE orders ADD COLUMN printer_id INTEGER",
+    "ALTER TABLE order_items ADD COLUMN custom_name TEXT",
+    "ALTER TABLE orders ADD COLUMN deadline TEXT",
+    "ALTER TABLE orders ADD COLUMN designer_id INTEGER",
+    "ALTER TABLE orders ADD COLUMN task_description TEXT",
+    "ALTER TABLE users ADD COLUMN base_salary INTEGER DEFAULT 0",
+    "ALTER TABLE users ADD COLUMN telegram_id TEXT",
+    "ALTER TABLE orders ADD COLUMN payment_type TEXT DEFAULT 'naqd'",
+    "ALTER TABLE orders ADD COLUMN debt_deadline TEXT",
+    "ALTER TABLE orders ADD COLUMN debt_status TEXT DEFAULT 'yopilgan'",
+    R"sql(CREATE TABLE IF NOT EXISTS debts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    order_id INTEGER NOT NULL REFERENCES orders(id),
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    amount INTEGER NOT NULL DEFAULT 0,
+    deadline TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    status TEXT DEFAULT 'faol',
+    notes TEXT
+))sql",
+    R"sql(CREATE TABLE IF NOT EXISTS devices (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    device_id TEXT UNIQUE NOT NULL,
+    user_agent TEXT,
+    last_seen DATETIME DEFAULT CURRENT_TIMESTAMP
+))sql",
+    "INSERT INTO debts (order_id, customer_id, amount, status, deadline)\n"
+    "SELECT id, customer_id, debt_amount, 'faol', debt_deadline\n"
+    "FROM orders\n"
+    "WHERE debt_amount > 0 AND id NOT IN (SELECT order_id FROM debts)",
+};
+
+// Lookups by parent row that the stock, report and list queries make; they
+// change no column and no result.
+const std::array<const char*, 6> kSpeedIndexes = {
+    "CREATE INDEX IF NOT EXISTS idx_inventory_material_type ON inventory_transactions(material_id, type)",
+    "CREATE INDEX IF NOT EXISTS idx_payments_order ON payments(order_id)",
+    "CREATE INDEX IF NOT EXISTS idx_debts_order ON debts(order_id)",
+    "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items(order_id)",
+    "CREATE INDEX IF NOT EXISTS idx_status_history_order ON status_history(order_id)",
+    "CREATE INDEX IF NOT EXISTS idx_bom_service ON bill_of_materials(service_id)",
+};
