@@ -1,11 +1,272 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "db/database.h"
+#include "db/password.h"
 #include "support/test_app.h"
 
-TEST(Database, NewFileHasServicesAndAdmin) {
+namespace {
+
+// "table: col col col" for every table but SQLite's own, in name order.
+std::vector<std::string> table_shapes(const TestApp& t) {
+  auto conn = t.raw();
+  std::vector<std::string> tables;
+  auto r = conn.query(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+      "ORDER BY name",
+      {}, [&](const db::Row& row) -> CommandResult<void> {
+        tables.push_back(*row.get_text(0));
+        return {};
+      });
+  EXPECT_TRUE(r.has_value());
+  std::vector<std::string> shapes;
+  for (const auto& name : tables) {
+    std::string shape = name + ":";
+    (void)conn.query("SELECT name FROM pragma_table_info(?1) ORDER BY cid",
+                     {std::string_view(name)}, [&](const db::Row& row) -> CommandResult<void> {
+                       shape += " " + *row.get_text(0);
+                       return {};
+                     });
+    shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+std::string stored_admin_hash(const TestApp& t) {
+  return t.scalar("SELECT password_hash FROM users WHERE username = 'admin'");
+}
+
+}  // namespace
+
+TEST(Database, NewFileHasTheSeventeenTablesWithColumnsInOrder) {
+  TestApp t;
+  std::vector<std::string> expected = {
+      "audit_logs: id user_id action details created_at",
+      "bill_of_materials: id service_id material_id quantity",
+      "customers: id name phone address notes",
+      "debts: id order_id customer_id amount deadline created_at status notes",
+      "devices: id device_id user_agent last_seen",
+      "employee_payments: id user_id amount payment_type description created_at",
+      "expenses: id amount reason created_at type user_id",
+      "inventory_transactions: id material_id quantity type related_order_id created_at",
+      "materials: id name unit",
+      "order_items: id order_id service_id quantity price unit custom_name",
+      "orders: id customer_id total_amount paid_amount debt_amount status designer_id printer_id "
+      "deadline task_description created_at discount_amount discount_type is_archived currency "
+      "payment_type debt_deadline debt_status",
+      "payments: id order_id amount payment_type created_at",
+      "services: id name price",
+      "settings: key value",
+      "status_history: id order_id status reason_for_rework created_at",
+      "sync_queue: id action payload created_at",
+      "users: id username password_hash role base_salary telegram_id",
+  };
+  EXPECT_EQ(table_shapes(t), expected);
+}
+
+TEST(Database, NewFileHoldsOnlyTheSeedRows) {
   TestApp t;
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM services"), "12");
-  EXPECT_EQ(t.scalar("SELECT name FROM services WHERE id = 0"), "Boshqa (Maxsus)");
-  EXPECT_EQ(t.scalar("SELECT username || '/' || role FROM users"), "admin/admin");
+  EXPECT_EQ(t.scalar("SELECT name || '|' || price FROM services WHERE id = 0"),
+            "Boshqa (Maxsus)|0");
+  EXPECT_EQ(t.scalar("SELECT group_concat(id || '=' || name || '=' || price, ';') FROM "
+                     "(SELECT * FROM services WHERE id > 0 ORDER BY id)"),
+            "1=A4 Oq-qora nusxa=500;2=A4 Rangli nusxa=1500;3=A3 Oq-qora nusxa=1000;"
+            "4=A3 Rangli nusxa=3000;5=Vizitka (100 ta)=45000;6=Banner (1 kv.m)=35000;"
+            "7=Oracal (1 kv.m)=40000;8=Buklet / Flayer (A4)=2500;9=Foto chop etish "
+            "10x15=2000;10=A4 Laminatsiya=3000;11=Pereplyot (Prujina)=15000");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM users"), "1");
+  EXPECT_EQ(t.scalar("SELECT username || '|' || role || '|' || base_salary || '|' || "
+                     "ifnull(telegram_id, 'null') FROM users"),
+            "admin|admin|0|null");
+  std::string hash = stored_admin_hash(t);
+  EXPECT_TRUE(is_stored_form(hash)) << hash;
+  EXPECT_TRUE(verify_password(hash, "tulip482"));
+  for (const char* table : {"customers", "orders", "settings", "sync_queue", "debts", "devices",
+                            "audit_logs", "expenses", "materials"})
+    EXPECT_EQ(t.scalar(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+}
+
+TEST(Database, SecondStartAddsNoRowAndRehashesTheAdminPassword) {
+  TempDir dir;
+  std::string first_hash;
+  { first_hash = stored_admin_hash(TestApp(dir.path())); }
+  TestApp t(dir.path());
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM services"), "12");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM users"), "1");
+  std::string second_hash = stored_admin_hash(t);
+  EXPECT_NE(first_hash, second_hash);  // a new salt
+  EXPECT_TRUE(verify_password(second_hash, "tulip482"));
+}
+
+TEST(Database, AdminPasswordAndAccountComeBackAtEveryStart) {
+  TempDir dir;
+  {
+    TestApp t(dir.path());
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("UPDATE users SET password_hash = 'changed' WHERE username = 'admin'"));
+  }
+  {
+    TestApp t(dir.path());
+    EXPECT_TRUE(verify_password(stored_admin_hash(t), "tulip482"));
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("UPDATE users SET username = 'boss' WHERE username = 'admin'"));
+  }
+  {
+    TestApp t(dir.path());
+    EXPECT_EQ(t.scalar("SELECT group_concat(username || ':' || role, ',') FROM "
+                       "(SELECT * FROM users ORDER BY id)"),
+              "boss:admin,admin:admin");
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("DELETE FROM users"));
+  }
+  TestApp t(dir.path());
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM users WHERE username = 'admin' AND id > 2"), "1");
+}
+
+TEST(Database, DefaultServicesReturnOnlyWhenRowZeroIsAlone) {
+  TempDir dir;
+  {
+    TestApp t(dir.path());
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("DELETE FROM services WHERE id > 0"));
+  }
+  {
+    TestApp t(dir.path());
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM services"), "12");
+    EXPECT_EQ(t.scalar("SELECT MIN(id) FROM services WHERE id > 0"), "12");  // ids never reused
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("DELETE FROM services WHERE id <> 12"));
+  }
+  {
+    // Only another row: row 0 comes back, no defaults.
+    TestApp t(dir.path());
+    EXPECT_EQ(t.scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM services ORDER BY id)"),
+              "0,12");
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("UPDATE services SET name = 'Other', price = 7 WHERE id = 0"));
+  }
+  TestApp t(dir.path());
+  EXPECT_EQ(t.scalar("SELECT name || price FROM services WHERE id = 0"), "Other7");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM services"), "2");
+}
+
+TEST(Database, BackfillGivesADebtRowToAnOrderWithAPositiveDebt) {
+  TempDir dir;
+  {
+    TestApp t(dir.path());
+    auto conn = t.raw();
+    ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('Ali', '1')"));
+    // A dealer order: its total is its debt, and it has no debts row.
+    ASSERT_TRUE(conn.execute(
+        "INSERT INTO orders (customer_id, total_amount, paid_amount, debt_amount, status, "
+        "currency) VALUES (1, 50000, 0, 50000, 'Yangi', 'USD')"));
+    ASSERT_TRUE(conn.execute(
+        "INSERT INTO orders (customer_id, total_amount, debt_amount, status) VALUES (1, 10, 0, "
+        "'Yangi')"));
+  }
+  TestApp t(dir.path());
+  EXPECT_EQ(t.scalar("SELECT order_id || '|' || customer_id || '|' || amount || '|' || status "
+                     "|| '|' || ifnull(deadline, 'null') || '|' || ifnull(notes, 'null') FROM debts"),
+            "1|1|50000|faol|null|null");
+  TestApp again(dir.path());
+  EXPECT_EQ(again.scalar("SELECT COUNT(*) FROM debts"), "1");
+}
+
+TEST(Database, ForeignKeysAndUniqueNamesAreEnforced) {
+  TestApp t;
+  auto conn = t.raw();
+  auto order = conn.execute("INSERT INTO orders (customer_id, status) VALUES (99, 'Yangi')");
+  ASSERT_FALSE(order);
+  EXPECT_EQ(order.error(), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM orders"), "0");
+
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('A', '1')"));
+  ASSERT_TRUE(conn.execute("INSERT INTO orders (customer_id, status) VALUES (1, 'Yangi')"));
+  ASSERT_TRUE(conn.execute("INSERT INTO debts (order_id, customer_id, amount) VALUES (1, 1, 5)"));
+  auto del = conn.execute("DELETE FROM orders WHERE id = 1");
+  ASSERT_FALSE(del);
+  EXPECT_EQ(del.error(), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM orders"), "1");
+
+  ASSERT_TRUE(conn.execute(
+      "INSERT INTO order_items (order_id, service_id, quantity, price, custom_name) VALUES (1, "
+      "0, 1, 5, 'Stand')"));
+  auto del0 = conn.execute("DELETE FROM services WHERE id = 0");
+  ASSERT_FALSE(del0);
+  EXPECT_EQ(del0.error(), "FOREIGN KEY constraint failed");
+
+  auto dup = conn.execute(
+      "INSERT INTO users (username, password_hash, role) VALUES ('admin', 'x', 'kassir')");
+  ASSERT_FALSE(dup);
+  EXPECT_EQ(dup.error(), "UNIQUE constraint failed: users.username");
+  ASSERT_TRUE(conn.execute("INSERT INTO devices (device_id) VALUES ('d1')"));
+  auto dup_device = conn.execute("INSERT INTO devices (device_id) VALUES ('d1')");
+  ASSERT_FALSE(dup_device);
+  EXPECT_EQ(dup_device.error(), "UNIQUE constraint failed: devices.device_id");
+
+  ASSERT_TRUE(conn.execute("INSERT INTO expenses (amount, reason) VALUES (5, 'x')"));
+  EXPECT_EQ(t.scalar("SELECT type FROM expenses"), "chiqim");
+}
+
+TEST(Database, UnwritableFolderFailsToOpen) {
+  if (geteuid() == 0) {
+    // root writes through permission bits; a path under a regular file
+    // cannot be created by anybody.
+    TempDir dir;
+    std::ofstream(dir.path() / "file") << "x";
+    auto conn = open_and_prepare(dir.path() / "file" / "sub" / "brovantelsima.sqlite");
+    ASSERT_FALSE(conn);
+    EXPECT_EQ(conn.error(), "unable to open database file");
+    return;
+  }
+  TempDir dir;
+  chmod(dir.path().c_str(), 0500);
+  auto conn = open_and_prepare(dir.path() / "data" / "brovantelsima.sqlite");
+  ASSERT_FALSE(conn);
+  EXPECT_EQ(conn.error(), "unable to open database file");
+}
+
+TEST(Database, FileThatIsNotADatabaseFailsTheSchemaBatch) {
+  TempDir dir;
+  std::ofstream(dir.path() / "brovantelsima.sqlite") << std::string(4096, 'x');
+  auto conn = open_and_prepare(dir.path() / "brovantelsima.sqlite");
+  ASSERT_FALSE(conn);
+  EXPECT_EQ(conn.error(), "file is not a database");
+}
+
+TEST(Database, UnresolvedDataFolderUsesTheWorkingDirectory) {
+  TempDir dir;
+  auto app = std::make_shared<App>(
+      []() -> CommandResult<std::filesystem::path> { return fail("no folder"); },
+      std::make_shared<TaskRuntime>(1));
+  EXPECT_EQ(database_path(*app), std::filesystem::path(".") / "brovantelsima.sqlite");
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto conn = init_database(*app);
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(conn) << conn.error();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "brovantelsima.sqlite"));
+}
+
+TEST(Database, DataFolderFollowsXdgDataHome) {
+  const char* old_xdg = std::getenv("XDG_DATA_HOME");
+  const char* old_home = std::getenv("HOME");
+  std::string saved = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
+  setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(*user_app_data_dir("com.pelmor.brovantelsima"),
+            std::filesystem::path("/tmp/xdg-test/com.pelmor.brovantelsima"));
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", "/home/kassa", 1);
+  EXPECT_EQ(*user_app_data_dir("com.pelmor.brovantelsima"),
+            std::filesystem::path("/home/kassa/.local/share/com.pelmor.brovantelsima"));
+  unsetenv("HOME");
+  EXPECT_FALSE(user_app_data_dir("com.pelmor.brovantelsima"));
+  if (old_xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  if (old_home) setenv("HOME", saved_home.c_str(), 1);
 }

@@ -1,0 +1,177 @@
+// Starts what the page tests need: an Xvfb display, the real executable with
+// a temporary data folder and a free port, a socket.io stand-in for sync
+// service A, and Debian's chromium through playwright-core.
+
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { Server } from "socket.io";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, "../../../..");
+export const executable = process.env.BROVAN_EXECUTABLE ?? join(repoRoot, "build/brovantelsima");
+export const adminPassword = process.env.BROVAN_INITIAL_ADMIN_PASSWORD ?? "tulip482";
+
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+export async function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+/** A page setting as the shipped build has it (ui/.env). */
+export function pageSetting(name) {
+  const text = readFileSync(join(repoRoot, "ui/.env"), "utf8");
+  const line = text.split("\n").find((l) => l.startsWith(`${name}=`));
+  if (!line) throw new Error(`${name} is not in ui/.env`);
+  return line.slice(name.length + 1).trim();
+}
+
+/** Starts Xvfb on a display it picks itself; resolves with the display name and a stop function. */
+export async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  xvfb.stderr.on("data", (d) => (stderr += d));
+  const display = await new Promise((resolveDisplay, reject) => {
+    let out = "";
+    xvfb.stdio[3].on("data", (d) => {
+      out += d;
+      if (out.includes("\n")) resolveDisplay(`:${out.trim()}`);
+    });
+    xvfb.once("exit", (code) => reject(new Error(`Xvfb exited with ${code}: ${stderr}`)));
+  });
+  return {
+    display,
+    stop: () => stopProcess(xvfb),
+  };
+}
+
+function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolveStop) => {
+    const timer = setTimeout(() => child.kill("SIGKILL"), 5000);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      resolveStop();
+    });
+    child.kill("SIGTERM");
+  });
+}
+
+/** The executable under the given display, with its own data folder and port. */
+export async function startApp(display) {
+  const dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-"));
+  const port = await freePort();
+  const child = spawn(executable, [], {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      XDG_DATA_HOME: dataHome,
+      BROVAN_COMMAND_SERVICE_PORT: String(port),
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+
+  const origin = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`${executable} exited with ${child.exitCode}:\n${output}`);
+    try {
+      const res = await fetch(`${origin}/`);
+      if (res.ok && (await res.text()).includes('id="root"')) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      await stopProcess(child);
+      throw new Error(`${executable} did not serve the pages at ${origin}:\n${output}`);
+    }
+    await sleep(100);
+  }
+
+  return {
+    origin,
+    dataHome,
+    output: () => output,
+    /** Runs a command on the local command service; resolves with the reply envelope. */
+    async rpc(command, payload) {
+      const body = payload === undefined ? { command, companyId: "COMP-E2E" } : { command, payload, companyId: "COMP-E2E" };
+      const res = await fetch(`${origin}/api/rpc`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "x-company-id": "COMP-E2E" },
+        body: JSON.stringify(body),
+      });
+      return res.json();
+    },
+    async stop() {
+      await stopProcess(child);
+      rmSync(dataHome, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * The stand-in for sync service A, listening where the shipped pages look for
+ * it (VITE_SYNC_SERVICE_A_URL of ui/.env), so the embedded build is tested as shipped.
+ */
+export async function startSyncServiceA() {
+  const url = new URL(pageSetting("VITE_SYNC_SERVICE_A_URL"));
+  const http = createHttpServer();
+  // The pages come from another origin (the executable's port), so polling needs CORS.
+  const io = new Server(http, { cors: { origin: "*" } });
+  const sockets = [];
+  io.on("connection", (socket) => sockets.push(socket));
+  await new Promise((resolveListen, reject) => {
+    http.once("error", (err) =>
+      reject(new Error(`sync service A stand-in cannot listen on ${url.host}: ${err.message}`)),
+    );
+    http.listen(Number(url.port), url.hostname, resolveListen);
+  });
+  return {
+    io,
+    connections: () => sockets.length,
+    /** Waits until more than `before` clients have connected. */
+    async waitForConnection(before, timeoutMs = 15_000) {
+      const deadline = Date.now() + timeoutMs;
+      while (sockets.length <= before) {
+        if (Date.now() > deadline) throw new Error("no page connected to sync service A");
+        await sleep(50);
+      }
+    },
+    stop: () => new Promise((r) => io.close(() => r())),
+  };
+}
+
+export async function launchChromium() {
+  // Playwright gives every launch a fresh temporary --user-data-dir of its own.
+  return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS, headless: true });
+}
