@@ -1,0 +1,192 @@
+// The embedded pages against the real executable: served from its own origin,
+// talking to its local command service, with a socket.io stand-in for sync service A.
+
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { adminPassword, launchChromium, sleep, startApp, startSyncServiceA, startXvfb } from "../lib/harness.mjs";
+
+const ADMIN_MENU = [
+  "Buyurtmalar (POS)",
+  "Yuridik Shaxslar",
+  "Kalkulyator",
+  "Diller",
+  "Dizaynerlar",
+  "Mijozlar",
+  "Xizmatlar",
+  "Hisobotlar",
+  "Kassa",
+  "Xodimlar",
+  "Qarzdorlik",
+  "Ombor",
+  "Kompyuterlar",
+  "Jurnal",
+];
+const BASE_MENU = [
+  "Buyurtmalar (POS)",
+  "Yuridik Shaxslar",
+  "Kalkulyator",
+  "Diller",
+  "Dizaynerlar",
+  "Mijozlar",
+  "Xizmatlar",
+  "Kassa",
+  "Qarzdorlik",
+  "Ombor",
+];
+
+let xvfb;
+let app;
+let sync;
+let browser;
+
+before(async () => {
+  xvfb = await startXvfb();
+  sync = await startSyncServiceA();
+  app = await startApp(xvfb.display);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+  await sync?.stop();
+  await xvfb?.stop();
+});
+
+/** A page in a fresh browser context (empty storage), on the login screen, connected to sync service A. */
+async function freshPage(t) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const connected = sync.connections();
+  await page.goto(app.origin + "/");
+  await sync.waitForConnection(connected);
+  return page;
+}
+
+async function signIn(page, username, password) {
+  await page.getByPlaceholder("Loginni kiriting").fill(username);
+  await page.getByPlaceholder("••••••••").fill(password);
+  await page.locator('button[type="submit"]').click();
+}
+
+async function signInAndWait(page, username, password) {
+  await signIn(page, username, password);
+  await page.getByText("Chiqish").waitFor();
+}
+
+const menuLabels = (page) => page.locator("nav [data-tab]").allTextContents();
+const currentTab = (page) => page.locator('nav [aria-current="page"]').textContent();
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+
+describe("pages in the real executable", () => {
+  it("first start with empty storage stores light, a tenant id and a device id, and registers the device", async (t) => {
+    const page = await freshPage(t);
+    await page.getByText("Boshqaruv tizimiga xavfsiz kirish").waitFor();
+
+    assert.equal(await stored(page, "theme"), "light");
+    assert.match(await stored(page, "bt_company_id"), /^COMP-[0-9A-Z]{1,6}$/);
+    assert.equal(await stored(page, "currentUser"), null);
+    const deviceId = await stored(page, "device_id");
+    assert.ok(deviceId, "device_id stored");
+
+    // Nobody has signed in: the registration happened at start.
+    let devices = [];
+    for (let i = 0; i < 50; i++) {
+      const reply = await app.rpc("get_devices");
+      assert.equal(reply.success, true, JSON.stringify(reply));
+      devices = reply.data;
+      if (devices.some((d) => d.device_id === deviceId)) break;
+      await sleep(100);
+    }
+    const device = devices.find((d) => d.device_id === deviceId);
+    assert.ok(device, `device ${deviceId} in ${JSON.stringify(devices)}`);
+    assert.equal(device.user_agent, await page.evaluate(() => navigator.userAgent));
+  });
+
+  it("admin with the initial password gets the 14 entries and Sozlamalar", async (t) => {
+    const page = await freshPage(t);
+    await signInAndWait(page, "admin", adminPassword);
+
+    assert.deepEqual(await menuLabels(page), ADMIN_MENU);
+    assert.equal(await page.getByRole("button", { name: "Sozlamalar" }).count(), 1);
+    assert.equal(await currentTab(page), "Buyurtmalar (POS)");
+    const user = JSON.parse(await stored(page, "currentUser"));
+    assert.equal(user.username, "admin");
+    assert.equal(user.role, "admin");
+  });
+
+  it("a wrong password shows the refusal in the error box", async (t) => {
+    const page = await freshPage(t);
+    await signIn(page, "admin", adminPassword + "x");
+    const box = page.getByTestId("login-error");
+    await box.waitFor();
+    assert.equal(await box.textContent(), "Noto'g'ri login yoki parol");
+    assert.equal(await stored(page, "currentUser"), null);
+  });
+
+  for (const [role, menu, first] of [
+    ["dizayner", ["Kalkulyator", "Dizaynerlar", "Mijozlar"], "Dizaynerlar"],
+    ["Admin", BASE_MENU, "Buyurtmalar (POS)"],
+    ["pechatchi", BASE_MENU, "Buyurtmalar (POS)"],
+  ]) {
+    it(`role ${role} gets its menu and first tab`, async (t) => {
+      const username = `e2e_${role.toLowerCase()}_${Date.now()}`;
+      const created = await app.rpc("create_user", { username, passwordHash: "parol123", role, baseSalary: 0 });
+      assert.equal(created.success, true, JSON.stringify(created));
+
+      const page = await freshPage(t);
+      await signInAndWait(page, username, "parol123");
+      assert.deepEqual(await menuLabels(page), menu);
+      assert.equal(await currentTab(page), first);
+      assert.equal(await page.getByRole("button", { name: "Sozlamalar" }).count(), 0);
+    });
+  }
+
+  it("a status_changed event adds a notification", async (t) => {
+    const page = await freshPage(t);
+    await signInAndWait(page, "admin", adminPassword);
+    assert.equal(await page.getByTestId("notification-badge").count(), 0);
+
+    sync.io.emit("status_changed", { orderId: 41, status: "Tayyor" });
+    await page.getByTestId("notification-badge").filter({ hasText: "1" }).waitFor();
+    await page.getByTestId("notification-bell").click();
+    await page.getByText("Buyurtma #41 statusi o'zgardi: Tayyor").waitFor();
+  });
+
+  it("a force_update event shows DIQQAT and its message, also before sign-in", async (t) => {
+    const page = await freshPage(t);
+    sync.io.emit("force_update", { message: "1.0.5 versiyasini o'rnating" });
+    const dialog = page.getByRole("alertdialog");
+    await dialog.waitFor();
+    assert.equal(await dialog.locator("h3").textContent(), "Xabar");
+    assert.equal(await dialog.locator("p").textContent(), "DIQQAT: 1.0.5 versiyasini o'rnating");
+    await dialog.getByText("Yaxshi").click();
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  it("the theme survives a reload", async (t) => {
+    const page = await freshPage(t);
+    await signInAndWait(page, "admin", adminPassword);
+    await page.getByTestId("theme-switch").click();
+    assert.equal(await stored(page, "theme"), "dark");
+
+    await page.reload();
+    await page.getByText("Chiqish").waitFor();
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), true);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(15, 23, 42)");
+  });
+
+  it("sign-out returns to the login screen and keeps the tenant id", async (t) => {
+    const page = await freshPage(t);
+    const tenant = await stored(page, "bt_company_id");
+    await signInAndWait(page, "admin", adminPassword);
+    await page.getByText("Chiqish").click();
+
+    await page.getByText("Boshqaruv tizimiga xavfsiz kirish").waitFor();
+    assert.equal(await stored(page, "currentUser"), null);
+    assert.equal(await stored(page, "bt_company_id"), tenant);
+    await page.reload();
+    await page.getByPlaceholder("Loginni kiriting").waitFor();
+  });
+});
