@@ -3,7 +3,7 @@
 // service A, and Debian's chromium through playwright-core.
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -86,6 +86,7 @@ function stopProcess(child) {
 
 /** The executable under the given display, with its own data folder and port. */
 export async function startApp(display) {
+  if (!existsSync(executable)) throw new Error(`${executable} not found: build the project first`);
   const dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-"));
   const port = await freePort();
   const child = spawn(executable, [], {

@@ -174,7 +174,8 @@ describe("pages in the real executable", () => {
     await page.reload();
     await page.getByText("Chiqish").waitFor();
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), true);
-    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(15, 23, 42)");
+    // The body fades between themes over 0.3 s; wait for the end colour.
+    await page.waitForFunction(() => getComputedStyle(document.body).backgroundColor === "rgb(15, 23, 42)");
   });
 
   it("sign-out returns to the login screen and keeps the tenant id", async (t) => {
@@ -188,5 +189,55 @@ describe("pages in the real executable", () => {
     assert.equal(await stored(page, "bt_company_id"), tenant);
     await page.reload();
     await page.getByPlaceholder("Loginni kiriting").waitFor();
+  });
+
+  it("prints only #print-section, on A4 pages with 10 mm margins, continuing past one page", async (t) => {
+    const page = await freshPage(t);
+    await signInAndWait(page, "admin", adminPassword);
+    // A long section inside the scrolling content area, as the contract screens place theirs.
+    await page.evaluate(() => {
+      const section = document.createElement("div");
+      section.id = "print-section";
+      section.className = "hidden print:block";
+      for (let i = 1; i <= 120; i++) {
+        const line = document.createElement("p");
+        line.textContent = `Shartnoma qatori ${i}`;
+        section.append(line);
+      }
+      document.querySelector("main.overflow-y-auto").append(section);
+    });
+    assert.equal(await page.locator("#print-section").isVisible(), false);
+
+    await page.emulateMedia({ media: "print" });
+    const styles = await page.evaluate(() => {
+      const section = getComputedStyle(document.getElementById("print-section"));
+      const main = getComputedStyle(document.querySelector("main"));
+      return {
+        display: section.display,
+        visibility: section.visibility,
+        position: section.position,
+        color: section.color,
+        menu: getComputedStyle(document.querySelector("nav")).visibility,
+        mainOverflow: main.overflowY,
+        mainMaxHeight: main.maxHeight,
+      };
+    });
+    assert.deepEqual(styles, {
+      display: "block",
+      visibility: "visible",
+      position: "absolute",
+      color: "rgb(0, 0, 0)",
+      menu: "hidden",
+      mainOverflow: "visible",
+      mainMaxHeight: "none",
+    });
+
+    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString("latin1");
+    const pages = pdf.match(/\/Type\s*\/Page(?!s)/g) ?? [];
+    assert.ok(pages.length >= 2, `a long section spans pages, got ${pages.length}`);
+    const box = pdf.match(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/);
+    assert.ok(box, "page size in the PDF");
+    // A4 portrait is 595.28 x 841.89 points.
+    assert.ok(Math.abs(Number(box[1]) - 595.28) < 1 && Math.abs(Number(box[2]) - 841.89) < 1, box[0]);
   });
 });

@@ -1,0 +1,57 @@
+// A minimal W3C WebDriver client for Debian's WebKitWebDriver, which starts
+// the real executable as its "browser" and drives its one web view.
+
+import { spawn } from "node:child_process";
+import { freePort, sleep } from "./harness.mjs";
+
+export async function startWebDriver(env) {
+  const port = await freePort();
+  const child = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; ; i++) {
+    try {
+      const res = await fetch(`${base}/status`);
+      if (res.ok) break;
+    } catch {
+      // not up yet
+    }
+    if (child.exitCode !== null || i > 100) throw new Error(`WebKitWebDriver did not start:\n${output}`);
+    await sleep(100);
+  }
+
+  async function call(method, path, body) {
+    const res = await fetch(base + path, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await res.json();
+    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}\n${output}`);
+    return reply.value;
+  }
+
+  return {
+    output: () => output,
+    async newSession(binary, args = []) {
+      const value = await call("POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+      });
+      const id = value.sessionId;
+      return {
+        url: () => call("GET", `/session/${id}/url`),
+        title: () => call("GET", `/session/${id}/title`),
+        execute: (script, args = []) => call("POST", `/session/${id}/execute/sync`, { script, args }),
+        navigate: (url) => call("POST", `/session/${id}/url`, { url }),
+        refresh: () => call("POST", `/session/${id}/refresh`, {}),
+        screenshot: async () => Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"),
+        close: () => call("DELETE", `/session/${id}`),
+      };
+    },
+    stop() {
+      child.kill("SIGTERM");
+    },
+  };
+}
