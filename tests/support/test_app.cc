@@ -69,7 +69,7 @@ Reply TestApp::call(const std::string& name, const std::optional<std::string>& a
     ADD_FAILURE() << "no reply to " << name << " within the time-out";
     return Reply{true, false, "\"no reply\""};
   }
-  Reply r = slot->reply;
+  Reply r = std::move(slot->reply);
   r.handled = true;
   return r;
 }
