@@ -1,0 +1,124 @@
+#include "app_config/app_context.h"
+
+#include <cstdio>
+
+#include "lib/settings.h"
+
+namespace {
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64_encode(const std::string& in) {
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
+    out += kBase64[n >> 18];
+    out += kBase64[(n >> 12) & 63];
+    out += kBase64[(n >> 6) & 63];
+    out += kBase64[n & 63];
+  }
+  if (i < in.size()) {
+    uint32_t n = uint8_t(in[i]) << 16;
+    if (i + 1 < in.size()) n |= uint8_t(in[i + 1]) << 8;
+    out += kBase64[n >> 18];
+    out += kBase64[(n >> 12) & 63];
+    out += i + 1 < in.size() ? kBase64[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string base64_decode(const std::string& in) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : in) {
+    const char* at = std::char_traits<char>::find(kBase64, 64, c);
+    if (at == nullptr) continue;  // '=' and anything else
+    acc = (acc << 6) | uint32_t(at - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
+// A small brand mark: an indigo square with a lighter border, drawn rather
+// than stored so the icon needs no file.
+WindowIcon make_default_icon() {
+  WindowIcon icon;
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x) {
+      uint8_t* px = &icon.rgba[(y * 16 + x) * 4];
+      bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
+      bool border = x == 0 || x == 15 || y == 0 || y == 15;
+      px[0] = border ? 129 : 79;
+      px[1] = border ? 140 : 70;
+      px[2] = border ? 248 : 229;
+      px[3] = corner ? 0 : 255;
+    }
+  return icon;
+}
+
+}  // namespace
+
+std::string minisign_public_key_file_base64(const std::string& public_key_line) {
+  // The comment names the key id: bytes 2..9 of the key, read little-endian.
+  std::string raw = base64_decode(public_key_line);
+  uint64_t key_id = 0;
+  if (raw.size() >= 10)
+    for (int i = 9; i >= 2; --i) key_id = (key_id << 8) | uint8_t(raw[i]);
+  char id[17];
+  std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(key_id));
+  std::string file = std::string("untrusted comment: minisign public key ") + id + "\n" +
+                     public_key_line + "\n";
+  return base64_encode(file);
+}
+
+nlohmann::json updater_settings(int port, const std::string& public_key_line) {
+  nlohmann::json u = nlohmann::json::object();
+  u["endpoints"] = nlohmann::json::array(
+      {"http://127.0.0.1:" + std::to_string(port) +
+       "/api/updater?current_version={{current_version}}&target={{target}}"});
+  u["dangerousInsecureTransportProtocol"] = true;
+  u["pubkey"] = minisign_public_key_file_base64(public_key_line);
+  return u;
+}
+
+AppContext build_app_context(PageTable pages) {
+  AppContext c;
+  c.identifier = "com.pelmor.brovantelsima";
+  c.product_name = "Brovan Telsima";
+  c.version = "1.0.4";
+  c.semver = SemVer{1, 0, 4};
+
+  WindowConfig w;
+  w.label = "main";
+  w.url = "/";
+  w.title = c.product_name;
+  w.width = 1024.0;
+  w.height = 768.0;
+  w.maximized = true;
+#ifndef NDEBUG
+  w.devtools = true;
+#endif
+  c.windows.push_back(w);
+
+  c.dev_url = "http://127.0.0.1:5173";
+  c.frontend_dist = "../dist";
+  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                    "icons/icon.icns", "icons/icon.ico"};
+  c.plugins = nlohmann::json::object();
+  c.plugins["updater"] =
+      updater_settings(settings().command_service_port, settings().update_public_key);
+  c.package = PackageInfo{"brovantelsima-app", c.version, "you", "Brovan Telsima CRM & Automation"};
+  c.permissions = build_permissions();
+  c.default_window_icon = make_default_icon();
+  c.pages = pages;
+  return c;
+}
+
+AppContext app_context_entry(PageTable pages) { return build_app_context(pages); }

@@ -1,0 +1,115 @@
+#include "shell/page_files.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "lib/text_format.h"
+
+const PageEntry* find_page_entry(const PageTable& table, std::string_view path) {
+  for (const PageEntry& e : table.entries)
+    if (path == e.path) return &e;
+  return nullptr;
+}
+
+CommandResult<std::string> brotli_decode(const PageStream& stream) {
+  std::string out(stream.plain_size, '\0');
+  size_t out_size = out.size();
+  // An empty file still has a (tiny) stream; the decoder wants a non-null
+  // output pointer even for zero bytes.
+  char dummy = 0;
+  uint8_t* dst = out.empty() ? reinterpret_cast<uint8_t*>(&dummy)
+                             : reinterpret_cast<uint8_t*>(out.data());
+  if (BrotliDecoderDecompress(stream.size, stream.data, &out_size, dst) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      out_size != stream.plain_size)
+    return fail("corrupt embedded page stream");
+  return out;
+}
+
+CommandResult<PageFile> serve_page(const PageTable& table, std::string_view path) {
+  std::string p(path);
+  const PageEntry* e = find_page_entry(table, p);
+  if (e == nullptr) e = find_page_entry(table, p + ".html");
+  if (e == nullptr) {
+    // "/" and "/docs/" must not become "//index.html".
+    std::string base = p;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    e = find_page_entry(table, base + "/index.html");
+  }
+  if (e == nullptr) e = find_page_entry(table, "/index.html");
+  if (e == nullptr) return fail("no page file for " + p);
+  if (e->stream >= table.streams.size()) return fail("corrupt embedded page table");
+  auto body = brotli_decode(table.streams[e->stream]);
+  if (!body) return fail(body.error());
+  PageFile f;
+  f.path = e->path;
+  f.media_type = media_type_for(f.path, *body);
+  f.body = std::move(*body);
+  return f;
+}
+
+namespace {
+
+std::string lower_extension(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return "";
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string media_type_for(std::string_view path, std::string_view content) {
+  static constexpr std::pair<const char*, const char*> kByExtension[] = {
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"ico", "image/x-icon"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"txt", "text/plain"},
+      {"wasm", "application/wasm"},
+      {"pdf", "application/pdf"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"pfx", "application/x-pkcs12"},
+      {"cer", "application/pkix-cert"},
+  };
+  std::string ext = lower_extension(path);
+  for (const auto& [e, type] : kByExtension)
+    if (ext == e) return type;
+
+  // No known name: look at the content.
+  if (starts_with(content, "\x89PNG\r\n\x1a\n")) return "image/png";
+  if (starts_with(content, "\xff\xd8\xff")) return "image/jpeg";
+  if (starts_with(content, "GIF8")) return "image/gif";
+  std::string_view head = content.substr(0, 256);
+  size_t i = 0;
+  while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+  std::string lead(head.substr(i, 15));
+  for (char& c : lead) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (starts_with(lead, "<!doctype html") || starts_with(lead, "<html")) return "text/html";
+  if (starts_with(lead, "<svg") || (starts_with(lead, "<?xml") && head.find("<svg") != head.npos))
+    return "image/svg+xml";
+  return "application/octet-stream";
+}

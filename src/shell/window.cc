@@ -1,0 +1,293 @@
+#include "shell/window.h"
+
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "command_interface/task_runtime.h"
+#include "db/database.h"
+#include "lib/settings.h"
+#include "shell/local_server.h"
+
+namespace {
+
+// One owner for a GObject reference.
+template <typename T>
+class GObjectRef {
+ public:
+  explicit GObjectRef(T* p = nullptr) : p_(p) {}
+  ~GObjectRef() {
+    if (p_) g_object_unref(p_);
+  }
+  GObjectRef(const GObjectRef&) = delete;
+  GObjectRef& operator=(const GObjectRef&) = delete;
+  T* get() const { return p_; }
+
+ private:
+  T* p_;
+};
+
+// One owner for a pending script-message reply; it must be answered and
+// released on the UI thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(const std::string& text) {
+    JSCValue* v = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, v);
+    g_object_unref(v);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+// Everything the running window needs; lives on run_app's stack for the
+// whole event loop.
+struct Shell {
+  AppBuilder builder;
+  AppContext context;
+  AppHandle app;
+  std::unique_ptr<LocalServer> server;
+  const WindowConfig* window_config = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool setup_done = false;
+  std::string setup_error;
+};
+
+gboolean invoke_on_ui(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  (*fn)();
+  return G_SOURCE_REMOVE;
+}
+
+void delete_fn(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string json_bool(bool b) { return b ? "true" : "false"; }
+
+// The window operations of the core modules that the grant lets the pages
+// read. Those that exist only on other platforms (menus, tray) are not
+// offered here.
+bool handle_core(Shell& shell, const std::string& module, ModuleCall& call) {
+  const std::string& op = call.operation;
+  GtkWindow* w = GTK_WINDOW(shell.window);
+  if (module == "app") {
+    if (op == "name") return call.reply.resolve(nlohmann::json(shell.context.product_name).dump()), true;
+    if (op == "version") return call.reply.resolve(nlohmann::json(shell.context.version).dump()), true;
+    if (op == "identifier")
+      return call.reply.resolve(nlohmann::json(shell.context.identifier).dump()), true;
+    return false;
+  }
+  if (module == "window") {
+    if (op == "title") return call.reply.resolve(nlohmann::json(gtk_window_get_title(w)).dump()), true;
+    if (op == "is_maximized")
+      return call.reply.resolve(json_bool(gtk_window_is_maximized(w))), true;
+    if (op == "is_decorated") return call.reply.resolve(json_bool(gtk_window_get_decorated(w))), true;
+    if (op == "is_resizable") return call.reply.resolve(json_bool(gtk_window_get_resizable(w))), true;
+    if (op == "inner_size") {
+      int width = 0, height = 0;
+      gtk_window_get_size(w, &width, &height);
+      return call.reply.resolve(nlohmann::json{{"width", width}, {"height", height}}.dump()), true;
+    }
+    return false;
+  }
+  return false;
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+
+  CommandCall call;
+  call.reply = ReplyChannel([pending](bool resolved, std::string json) {
+    std::string text = resolved ? "{\"ok\":true,\"value\":" + json + "}"
+                                : "{\"ok\":false,\"error\":" + json + "}";
+    // Asynchronous commands answer from a worker thread.
+    run_on_ui_thread([pending, text] { pending->answer(text); });
+  });
+
+  nlohmann::json message;
+  if (jsc_value_is_string(value)) {
+    char* s = jsc_value_to_string(value);
+    message = nlohmann::json::parse(s, nullptr, false);
+    g_free(s);
+  }
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    call.reply.reject_text("invalid message on the command bridge");
+    return TRUE;
+  }
+  call.name = message["cmd"].get<std::string>();
+  if (message.contains("bytes"))
+    call.args = std::nullopt;  // a raw-bytes payload: no keyed argument can be read
+  else
+    call.args = message.contains("args") ? message["args"] : nlohmann::json::object();
+
+  route_bridge_call(shell.builder, shell.context, shell.app, shell.window_config->label, call,
+                    [&shell](const std::string& module, ModuleCall& mc) {
+                      return handle_core(shell, module, mc);
+                    });
+  return TRUE;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell.context.product_name.c_str());
+  webkit_application_info_set_version(info, static_cast<guint64>(shell.context.semver.major),
+                                      static_cast<guint64>(shell.context.semver.minor),
+                                      static_cast<guint64>(shell.context.semver.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (shell.window) gtk_widget_destroy(shell.window);
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  static_cast<Shell*>(data)->window = nullptr;
+  gtk_main_quit();
+}
+
+// The setup hook runs once the main loop is up: after the window exists
+// and before the page (the only source of bridge calls) is loaded.
+gboolean run_setup(gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  auto r = shell.builder.setup(shell.app);
+  shell.setup_done = true;
+  if (!r) {
+    shell.setup_error = r.error();
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  shell.server->set_ready();
+#ifdef BROVAN_DEVELOPMENT_BUILD
+  std::string url = shell.context.dev_url + shell.window_config->url;
+#else
+  std::string url = shell.server->origin() + shell.window_config->url;
+#endif
+  webkit_web_view_load_uri(shell.view, url.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height));
+  int stride = gdk_pixbuf_get_rowstride(p);
+  guchar* px = gdk_pixbuf_get_pixels(p);
+  for (uint32_t y = 0; y < icon.height; ++y)
+    std::memcpy(px + y * stride, &icon.rgba[y * icon.width * 4], icon.width * 4);
+  return p;
+}
+
+}  // namespace
+
+void run_on_ui_thread(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, invoke_on_ui,
+                             new std::function<void()>(std::move(fn)), delete_fn);
+}
+
+CommandResult<void> run_app(AppBuilder builder, AppContext context) {
+  if (context.windows.empty()) return fail("the application context has no window");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open display");
+
+  Shell shell;
+  shell.builder = std::move(builder);
+  shell.context = std::move(context);
+  shell.window_config = &shell.context.windows.front();
+  const WindowConfig& wc = *shell.window_config;
+
+  std::string identifier = shell.context.identifier;
+  shell.app = std::make_shared<App>(
+      [identifier] { return user_app_data_dir(identifier); },
+      std::make_shared<TaskRuntime>(4));
+
+  shell.server =
+      std::make_unique<LocalServer>(shell.context.pages, shell.app, shell.builder.command_handler);
+  if (auto bound = shell.server->bind(settings().command_service_port); !bound)
+    return fail(bound.error());
+
+  bool automation = [] {
+    const char* v = std::getenv(kAutomationEnv);
+    return v != nullptr && std::strcmp(v, "1") == 0;
+  }();
+
+  GObjectRef<WebKitWebContext> web_context(webkit_web_context_new());
+  if (automation) {
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     &shell);
+  }
+
+  GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  auto add_script = [&](const std::string& source) {
+    WebKitUserScript* s = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), s);
+    webkit_user_script_unref(s);
+  };
+  add_script(kBridgePageScript);
+  for (const Plugin& p : shell.builder.plugins)
+    if (!p.page_script.empty()) add_script(p.page_script);
+  g_signal_connect(content.get(), "script-message-with-reply-received::brovan",
+                   G_CALLBACK(on_script_message), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "brovan",
+                                                                        nullptr);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager",
+      content.get(), "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* ws = webkit_web_view_get_settings(shell.view);
+  webkit_settings_set_enable_developer_extras(ws, wc.devtools ? TRUE : FALSE);
+  g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(shell.window);
+  gtk_window_set_title(w, wc.title.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(wc.width), static_cast<int>(wc.height));
+  gtk_window_set_resizable(w, wc.resizable);
+  gtk_window_set_decorated(w, wc.decorated);
+  gtk_window_set_deletable(w, wc.closable);
+  gtk_window_set_accept_focus(w, wc.focusable);
+  gtk_window_set_focus_on_map(w, wc.focus);
+  {
+    GObjectRef<GdkPixbuf> icon(icon_pixbuf(shell.context.default_window_icon));
+    gtk_window_set_icon(w, icon.get());
+  }
+  if (wc.maximized) gtk_window_maximize(w);
+  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
+  if (wc.visible) gtk_widget_show_all(shell.window);
+
+  shell.server->start();
+  g_idle_add(run_setup, &shell);
+  gtk_main();
+
+  shell.server->stop();
+  if (shell.window) gtk_widget_destroy(shell.window);
+  if (!shell.setup_error.empty()) return fail(shell.setup_error);
+  return {};
+}
