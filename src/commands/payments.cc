@@ -1,7 +1,98 @@
 #include "commands/payments.h"
 
-// TEMPORARY: replaced by the real bodies.
+#include "commands/audit_devices.h"
+#include "lib/text_format.h"
 
-CommandResult<void> add_payment(DbState&, int64_t, int64_t, std::string) { return fail("add_payment: not built yet"); }
-CommandResult<void> process_corporate_payment(DbState&, int64_t, int64_t, std::string) { return fail("process_corporate_payment: not built yet"); }
-CommandResult<std::vector<Debt>> get_debts(DbState&) { return fail("get_debts: not built yet"); }
+namespace {
+
+// The payment row, the recomputed amounts, the status move and the debts
+// rows, all in one transaction: a payment is recorded whole or not at all.
+CommandResult<void> record_payment(db::Connection& conn, int64_t order_id, int64_t amount,
+                                   std::string_view payment_type, std::string_view status_sql) {
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  auto r = conn.execute("INSERT INTO payments (order_id, amount, payment_type) VALUES (?1, ?2, ?3)",
+                        {order_id, amount, payment_type});
+  if (!r) return fail(std::move(r.error()));
+  r = conn.execute(
+      "UPDATE orders SET\n"
+      "paid_amount = (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE order_id = ?1),\n"
+      "debt_amount = total_amount - (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE order_id "
+      "= ?1)\n"
+      "WHERE id = ?1",
+      {order_id});
+  if (!r) return fail(std::move(r.error()));
+  r = conn.execute(status_sql, {order_id});
+  if (!r) return fail(std::move(r.error()));
+  r = conn.execute(
+      "UPDATE debts SET amount = (SELECT debt_amount FROM orders WHERE id = ?1),\n"
+      "status = CASE WHEN (SELECT debt_amount FROM orders WHERE id = ?1) <= 0 THEN 'yopilgan' "
+      "ELSE 'faol' END\n"
+      "WHERE order_id = ?1",
+      {order_id});
+  if (!r) return fail(std::move(r.error()));
+  return tx->commit();
+}
+
+}  // namespace
+
+CommandResult<void> add_payment(DbState& state, int64_t order_id, int64_t amount,
+                                std::string payment_type) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = record_payment(
+      db->conn(), order_id, amount, payment_type,
+      "UPDATE orders SET status = 'Yangi' WHERE id = ?1 AND status = 'To''lov kutilmoqda'");
+  if (!r) return r;
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'TO''LOV QILINDI', ?1)",
+      text::format("Buyurtma #{} uchun to'lov qabul qilindi. Summa: {}, Tur: {}", order_id, amount,
+                   payment_type));
+  return {};
+}
+
+CommandResult<void> process_corporate_payment(DbState& state, int64_t order_id, int64_t amount,
+                                              std::string payment_type) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  // An approved bank transfer releases the order whatever its status.
+  auto r = record_payment(db->conn(), order_id, amount, payment_type,
+                          "UPDATE orders SET status = 'Yangi' WHERE id = ?1");
+  if (!r) return r;
+  add_audit_row(db->conn(),
+                "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YURIDIK "
+                "TO''LOV QABUL QILINDI', ?1)",
+                text::format("Buyurtma #{} yuridik to'lovi qabul qilindi. Summa: {}, Tur: {}",
+                             order_id, amount, payment_type));
+  return {};
+}
+
+CommandResult<std::vector<Debt>> get_debts(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto stmt = (*db)->prepare(
+      "SELECT d.id, d.order_id, c.name, c.phone, d.amount, d.deadline, d.created_at, d.status, "
+      "d.notes\n"
+      "FROM debts d\n"
+      "JOIN customers c ON d.customer_id = c.id\n"
+      "ORDER BY d.created_at DESC");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<Debt> debts;
+  // Rows without a readable id, order or amount are left out; the other
+  // fields fall back to their defaults. A stepping failure ends the list.
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto id = row.get_int(0);
+    auto order_id = row.get_int(1);
+    auto amount = row.get_int(4);
+    if (!id || !order_id || !amount) continue;
+    debts.push_back(Debt{*id, *order_id, row.get_text(2).value_or(""), row.get_text(3).value_or(""),
+                         *amount, row.get_opt_text(5).value_or(std::nullopt),
+                         row.get_text(6).value_or(""), row.get_text(7).value_or("faol"),
+                         row.get_opt_text(8).value_or(std::nullopt)});
+  }
+  return debts;
+}
