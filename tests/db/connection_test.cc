@@ -134,3 +134,39 @@ TEST(App, SecondStateOfATypeIsRefusedAndDropped) {
   EXPECT_FALSE(app.manage_state(std::make_unique<DbState>(memory())));
   EXPECT_EQ(app.lookup_managed_state<DbState>(), kept);
 }
+
+namespace {
+
+// SQLite's allocator with a switch that makes every allocation fail.
+sqlite3_mem_methods g_real_methods;
+bool g_fail_allocations = false;
+
+void* failing_malloc(int n) { return g_fail_allocations ? nullptr : g_real_methods.xMalloc(n); }
+void* failing_realloc(void* p, int n) {
+  return g_fail_allocations ? nullptr : g_real_methods.xRealloc(p, n);
+}
+
+}  // namespace
+
+TEST(Connection, OpenWithoutMemoryReportsTheErrorCode) {
+  // No connection of this process is open between tests, so SQLite can be
+  // restarted with an allocator that fails on demand.
+  ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);
+  ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_real_methods), SQLITE_OK);
+  sqlite3_mem_methods failing = g_real_methods;
+  failing.xMalloc = failing_malloc;
+  failing.xRealloc = failing_realloc;
+  ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &failing), SQLITE_OK);
+  ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
+
+  g_fail_allocations = true;
+  auto conn = db::Connection::open(":memory:");
+  g_fail_allocations = false;
+
+  ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);
+  ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &g_real_methods), SQLITE_OK);
+  ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
+
+  ASSERT_FALSE(conn);
+  EXPECT_EQ(conn.error(), "Error code 7: out of memory");
+}
