@@ -1,8 +1,90 @@
 #include "commands/reports.h"
 
-// TEMPORARY: replaced by the real bodies.
+// Single figures read as 0 when their query fails in any way: a report is
+// still shown rather than an error.
 
-CommandResult<FinancialReport> get_financial_report(DbState&) { return fail("get_financial_report: not built yet"); }
-CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState&) { return fail("get_payments_summary: not built yet"); }
-CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState&) { return fail("get_financial_chart_data: not built yet"); }
-CommandResult<DesignerStats> get_designer_stats(DbState&, int64_t) { return fail("get_designer_stats: not built yet"); }
+CommandResult<FinancialReport> get_financial_report(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  int64_t income = (*db)
+                       ->query_int(
+                           "SELECT COALESCE((SELECT SUM(amount) FROM payments), 0) + "
+                           "COALESCE((SELECT SUM(amount) FROM expenses WHERE type = 'kirim'), 0)")
+                       .value_or(0);
+  int64_t expenses =
+      (*db)
+          ->query_int("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE type = 'chiqim'")
+          .value_or(0);
+  return FinancialReport{income, expenses, income - expenses};
+}
+
+CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto stmt = (*db)->prepare(
+      "SELECT COALESCE(payment_type, 'Noma''lum'), SUM(amount) FROM payments GROUP BY "
+      "payment_type");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<PaymentSummary> summary;
+  // Unreadable rows are left out; a stepping failure ends the list.
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto type = row.get_text(0);
+    auto total = row.get_int(1);
+    if (!type || !total) continue;
+    summary.push_back(PaymentSummary{std::move(*type), *total});
+  }
+  return summary;
+}
+
+CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  // The window and the days are UTC, as the stored stamps are.
+  auto stmt = (*db)->prepare(
+      "SELECT dt, SUM(inc) as income, SUM(exp) as expenses FROM (\n"
+      "    SELECT date(created_at) as dt, SUM(amount) as inc, 0 as exp\n"
+      "    FROM payments\n"
+      "    WHERE created_at >= date('now', '-30 days')\n"
+      "    GROUP BY date(created_at)\n"
+      "    UNION ALL\n"
+      "    SELECT date(created_at) as dt, SUM(amount) as inc, 0 as exp\n"
+      "    FROM expenses\n"
+      "    WHERE type = 'kirim' AND created_at >= date('now', '-30 days')\n"
+      "    GROUP BY date(created_at)\n"
+      "    UNION ALL\n"
+      "    SELECT date(created_at) as dt, 0 as inc, SUM(amount) as exp\n"
+      "    FROM expenses\n"
+      "    WHERE type = 'chiqim' AND created_at >= date('now', '-30 days')\n"
+      "    GROUP BY date(created_at)\n"
+      ")\n"
+      "GROUP BY dt\n"
+      "ORDER BY dt ASC");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<ChartPoint> points;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto date = row.get_text(0);
+    auto income = row.get_int(1);
+    auto expenses = row.get_int(2);
+    if (!date || !income || !expenses) continue;
+    points.push_back(ChartPoint{std::move(*date), *income, *expenses});
+  }
+  return points;
+}
+
+CommandResult<DesignerStats> get_designer_stats(DbState& state, int64_t designer_id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  int64_t count = (*db)
+                      ->query_int(
+                          "SELECT COUNT(*) FROM orders WHERE designer_id = ?1 AND created_at >= "
+                          "date('now', '-30 days')",
+                          {designer_id})
+                      .value_or(0);
+  return DesignerStats{count};
+}
