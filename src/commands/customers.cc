@@ -1,8 +1,87 @@
 #include "commands/customers.h"
 
-// TEMPORARY: replaced by the real bodies.
+#include "commands/audit_devices.h"
+#include "lib/text_format.h"
 
-CommandResult<std::vector<Customer>> get_customers(DbState&) { return fail("get_customers: not built yet"); }
-CommandResult<int64_t> create_customer(DbState&, std::string, std::string, std::optional<std::string>, std::optional<std::string>) { return fail("create_customer: not built yet"); }
-CommandResult<void> update_customer(DbState&, int64_t, std::string, std::string, std::optional<std::string>, std::optional<std::string>) { return fail("update_customer: not built yet"); }
-CommandResult<void> delete_customer(DbState&, int64_t) { return fail("delete_customer: not built yet"); }
+namespace {
+
+CommandResult<int64_t> count_customer_orders(db::Connection& conn, int64_t customer_id) {
+  return conn.query_int("SELECT COUNT(*) FROM orders WHERE customer_id = ?1", {customer_id});
+}
+
+}  // namespace
+
+CommandResult<std::vector<Customer>> get_customers(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  std::vector<Customer> customers;
+  auto r = (*db)->query("SELECT id, name, phone, address, notes FROM customers", {},
+                        [&](const db::Row& row) -> CommandResult<void> {
+                          auto id = row.get_int(0);
+                          if (!id) return fail(std::move(id.error()));
+                          auto name = row.get_text(1);
+                          if (!name) return fail(std::move(name.error()));
+                          auto phone = row.get_text(2);
+                          if (!phone) return fail(std::move(phone.error()));
+                          auto address = row.get_opt_text(3);
+                          if (!address) return fail(std::move(address.error()));
+                          auto notes = row.get_opt_text(4);
+                          if (!notes) return fail(std::move(notes.error()));
+                          customers.push_back(Customer{*id, std::move(*name), std::move(*phone),
+                                                       std::move(*address), std::move(*notes)});
+                          return {};
+                        });
+  if (!r) return fail(std::move(r.error()));
+  return customers;
+}
+
+CommandResult<int64_t> create_customer(DbState& state, std::string name, std::string phone,
+                                       std::optional<std::string> address,
+                                       std::optional<std::string> notes) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute(
+      "INSERT INTO customers (name, phone, address, notes) VALUES (?1, ?2, ?3, ?4)",
+      {std::string_view(name), std::string_view(phone), db::opt(address), db::opt(notes)});
+  if (!r) return fail(std::move(r.error()));
+  int64_t id = (*db)->last_insert_rowid();
+  add_audit_row(db->conn(),
+                "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI MIJOZ', ?1)",
+                text::format("Yangi mijoz qo'shildi: {} (ID: {})", name, id));
+  return id;
+}
+
+CommandResult<void> update_customer(DbState& state, int64_t id, std::string name,
+                                    std::string phone, std::optional<std::string> address,
+                                    std::optional<std::string> notes) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute(
+      "UPDATE customers SET name = ?1, phone = ?2, address = ?3, notes = ?4 WHERE id = ?5",
+      {std::string_view(name), std::string_view(phone), db::opt(address), db::opt(notes), id});
+  if (!r) return fail(std::move(r.error()));
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'MIJOZ YANGILANDI', ?1)",
+      text::format("Mijoz ma'lumotlari yangilandi: {} (ID: {})", name, id));
+  return {};
+}
+
+CommandResult<void> delete_customer(DbState& state, int64_t id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  // A failed count is treated as no orders; the foreign key still guards
+  // the delete.
+  auto orders = count_customer_orders(db->conn(), id);
+  if (orders && *orders > 0) {
+    db->release();
+    return fail("Bu mijozni o'chirib bo'lmaydi, chunki uning buyurtmalari mavjud!");
+  }
+  auto r = (*db)->execute("DELETE FROM customers WHERE id = ?1", {id});
+  if (!r) return fail(std::move(r.error()));
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'MIJOZ O''CHIRILDI', ?1)",
+      text::format("Mijoz o'chirildi (ID: {})", id));
+  return {};
+}

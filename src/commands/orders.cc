@@ -1,11 +1,386 @@
 #include "commands/orders.h"
 
-// TEMPORARY: replaced by the real bodies.
+#include <cmath>
+#include <limits>
 
-CommandResult<int64_t> create_order(DbState&, int64_t, std::vector<CartItem>, std::optional<std::string>, std::optional<int64_t>, std::optional<std::string>, std::optional<std::string>, std::optional<std::string>, std::optional<int64_t>) { return fail("create_order: not built yet"); }
-CommandResult<int64_t> create_corporate_order(DbState&, int64_t, std::vector<CartItem>, std::optional<std::string>, std::optional<int64_t>, std::optional<std::string>, std::optional<std::string>, std::optional<std::string>, std::optional<int64_t>) { return fail("create_corporate_order: not built yet"); }
-CommandResult<int64_t> create_dealer_order(DbState&, int64_t, std::vector<DealerCartItem>, std::string, std::optional<std::string>, std::optional<int64_t>, std::optional<std::string>) { return fail("create_dealer_order: not built yet"); }
-CommandResult<void> update_order(DbState&, int64_t, int64_t, std::vector<CartItem>, std::optional<std::string>, std::optional<int64_t>, std::optional<std::string>) { return fail("update_order: not built yet"); }
-CommandResult<void> delete_order(DbState&, int64_t) { return fail("delete_order: not built yet"); }
-CommandResult<OrderDetail> get_order_by_id(DbState&, int64_t) { return fail("get_order_by_id: not built yet"); }
-CommandResult<std::vector<OrderSummary>> get_active_orders(DbState&) { return fail("get_active_orders: not built yet"); }
+#include "commands/audit_devices.h"
+#include "lib/text_format.h"
+
+namespace {
+
+// The quantity truncated toward zero, saturating; NaN counts 0.
+int64_t whole_quantity(double quantity) {
+  if (std::isnan(quantity)) return 0;
+  if (quantity >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (quantity <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(quantity);
+}
+
+// Products and sums wrap around: overflow is no error here.
+template <typename Item>
+int64_t wrapping_total(const std::vector<Item>& items) {
+  uint64_t total = 0;
+  for (const Item& item : items)
+    total += static_cast<uint64_t>(whole_quantity(item.quantity)) *
+             static_cast<uint64_t>(item.price);
+  return static_cast<int64_t>(total);
+}
+
+int64_t wrapping_sub(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
+std::string_view unit_or_default(const std::optional<std::string>& unit) {
+  return unit ? std::string_view(*unit) : std::string_view("dona");
+}
+
+enum class OrderKind { kPointOfSale, kCorporate };
+
+// The shared flow of create_order and create_corporate_order.
+CommandResult<int64_t> create_priced_order(
+    DbState& state, OrderKind kind, int64_t customer_id, const std::vector<CartItem>& items,
+    const std::optional<std::string>& deadline, const std::optional<int64_t>& designer_id,
+    const std::optional<std::string>& task_description,
+    const std::optional<std::string>& payment_type_arg,
+    const std::optional<std::string>& debt_deadline,
+    const std::optional<int64_t>& initial_payment) {
+  const int64_t total = order_total(items);
+  const std::string payment_type = payment_type_arg.value_or("naqd");
+  const int64_t paid = initial_payment.value_or(0);
+  const int64_t debt = wrapping_sub(total, paid);
+  const std::string_view debt_status = debt > 0 ? "faol" : "yopilgan";
+
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  db::Connection& conn = db->conn();
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+
+  CommandResult<int64_t> inserted;
+  if (kind == OrderKind::kPointOfSale) {
+    inserted = conn.execute(
+        "INSERT INTO orders (customer_id, total_amount, paid_amount, debt_amount, status, "
+        "deadline, designer_id, task_description, payment_type, debt_deadline, debt_status) "
+        "VALUES (?1, ?2, ?3, ?4, 'To''lov kutilmoqda', ?5, ?6, ?7, ?8, ?9, ?10)",
+        {customer_id, total, paid, debt, db::opt(deadline), db::opt(designer_id),
+         db::opt(task_description), std::string_view(payment_type), db::opt(debt_deadline),
+         debt_status});
+  } else {
+    std::string_view status = (payment_type == "nasiya" || payment_type == "perechisleniya")
+                                  ? "To'lov kutilmoqda"
+                                  : "Yangi";
+    inserted = conn.execute(
+        "INSERT INTO orders (customer_id, total_amount, paid_amount, debt_amount, status, "
+        "deadline, designer_id, task_description, payment_type, debt_deadline, debt_status) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+        {customer_id, total, paid, debt, status, db::opt(deadline), db::opt(designer_id),
+         db::opt(task_description), std::string_view(payment_type), db::opt(debt_deadline),
+         debt_status});
+  }
+  if (!inserted) return fail(std::move(inserted.error()));
+  const int64_t order_id = conn.last_insert_rowid();
+
+  for (const CartItem& item : items) {
+    auto r = conn.execute(
+        "INSERT INTO order_items (order_id, service_id, quantity, price, unit) VALUES (?1, ?2, "
+        "?3, ?4, ?5)",
+        {order_id, item.service_id, item.quantity, item.price, unit_or_default(item.unit)});
+    if (!r) return fail(std::move(r.error()));
+  }
+  if (payment_type == "nasiya" && debt > 0) {
+    auto r = conn.execute(
+        "INSERT INTO debts (order_id, customer_id, amount, deadline, status) VALUES (?1, ?2, ?3, "
+        "?4, 'faol')",
+        {order_id, customer_id, debt, db::opt(debt_deadline)});
+    if (!r) return fail(std::move(r.error()));
+  }
+  // The initial payment is also a payment row: the payment commands set
+  // paid_amount to the sum of these rows, and the reports count only them
+  // as income, so without it the money would vanish at the next payment.
+  if (paid != 0) {
+    auto r = conn.execute(
+        "INSERT INTO payments (order_id, amount, payment_type) VALUES (?1, ?2, 'Naqd')",
+        {order_id, paid});
+    if (!r) return fail(std::move(r.error()));
+  }
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+
+  add_audit_row(conn,
+                kind == OrderKind::kPointOfSale
+                    ? "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI "
+                      "BUYURTMA (POS)', ?1)"
+                    : "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI "
+                      "BUYURTMA (KORPORATIV)', ?1)",
+                text::format("Buyurtma yaratildi (ID: {}, Summa: {})", order_id, total));
+  return order_id;
+}
+
+// An OrderItem from one row of the detail's items statement, or nothing
+// when a required column cannot be read.
+std::optional<OrderItem> read_order_item(const db::Row& row) {
+  auto id = row.get_int(0);
+  auto service_name = row.get_text(2);
+  auto quantity = row.get_double(3);
+  auto price = row.get_int(4);
+  if (!id || !service_name || !quantity || !price) return std::nullopt;
+  auto service_id = row.get_int(1);
+  auto unit = row.get_opt_text(5);
+  auto custom_name = row.get_opt_text(6);
+  return OrderItem{*id,
+                   service_id.value_or(0),
+                   std::move(*service_name),
+                   *quantity,
+                   *price,
+                   unit ? std::move(*unit) : std::nullopt,
+                   custom_name ? std::move(*custom_name) : std::nullopt};
+}
+
+CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t order_id) {
+  return conn.query_row<OrderDetail>(
+      "SELECT o.id, COALESCE(o.customer_id, 0), COALESCE(c.name, 'Noma''lum'), "
+      "COALESCE(c.phone, ''), o.total_amount, o.paid_amount, o.debt_amount, "
+      "o.status, o.deadline, o.designer_id, o.task_description, o.payment_type, o.debt_deadline, "
+      "o.created_at "
+      "FROM orders o "
+      "LEFT JOIN customers c ON o.customer_id = c.id "
+      "WHERE o.id = ?1",
+      {order_id}, [](const db::Row& row) -> CommandResult<OrderDetail> {
+        OrderDetail d;
+        auto id = row.get_int(0);
+        if (!id) return fail(std::move(id.error()));
+        auto customer_id = row.get_int(1);
+        if (!customer_id) return fail(std::move(customer_id.error()));
+        auto customer_name = row.get_text(2);
+        if (!customer_name) return fail(std::move(customer_name.error()));
+        auto customer_phone = row.get_text(3);
+        if (!customer_phone) return fail(std::move(customer_phone.error()));
+        auto total = row.get_int(4);
+        if (!total) return fail(std::move(total.error()));
+        auto paid = row.get_int(5);
+        if (!paid) return fail(std::move(paid.error()));
+        auto debt = row.get_int(6);
+        if (!debt) return fail(std::move(debt.error()));
+        auto status = row.get_text(7);
+        if (!status) return fail(std::move(status.error()));
+        auto deadline = row.get_opt_text(8);
+        if (!deadline) return fail(std::move(deadline.error()));
+        auto designer_id = row.get_opt_int(9);
+        if (!designer_id) return fail(std::move(designer_id.error()));
+        // These three fall back to null rather than fail the detail.
+        auto task = row.get_opt_text(10);
+        auto payment_type = row.get_opt_text(11);
+        auto debt_deadline = row.get_opt_text(12);
+        auto created_at = row.get_text(13);
+        if (!created_at) return fail(std::move(created_at.error()));
+        d.id = *id;
+        d.customer_id = *customer_id;
+        d.customer_name = std::move(*customer_name);
+        d.customer_phone = std::move(*customer_phone);
+        d.total_amount = *total;
+        d.paid_amount = *paid;
+        d.debt_amount = *debt;
+        d.status = std::move(*status);
+        d.deadline = std::move(*deadline);
+        d.designer_id = *designer_id;
+        d.task_description = task ? std::move(*task) : std::nullopt;
+        d.payment_type = payment_type ? std::move(*payment_type) : std::nullopt;
+        d.debt_deadline = debt_deadline ? std::move(*debt_deadline) : std::nullopt;
+        d.created_at = std::move(*created_at);
+        return d;
+      });
+}
+
+}  // namespace
+
+int64_t order_total(const std::vector<CartItem>& items) { return wrapping_total(items); }
+int64_t order_total(const std::vector<DealerCartItem>& items) { return wrapping_total(items); }
+
+CommandResult<int64_t> create_order(DbState& state, int64_t customer_id,
+                                    std::vector<CartItem> items,
+                                    std::optional<std::string> deadline,
+                                    std::optional<int64_t> designer_id,
+                                    std::optional<std::string> task_description,
+                                    std::optional<std::string> payment_type,
+                                    std::optional<std::string> debt_deadline,
+                                    std::optional<int64_t> initial_payment) {
+  return create_priced_order(state, OrderKind::kPointOfSale, customer_id, items, deadline,
+                             designer_id, task_description, payment_type, debt_deadline,
+                             initial_payment);
+}
+
+CommandResult<int64_t> create_corporate_order(DbState& state, int64_t customer_id,
+                                              std::vector<CartItem> items,
+                                              std::optional<std::string> deadline,
+                                              std::optional<int64_t> designer_id,
+                                              std::optional<std::string> task_description,
+                                              std::optional<std::string> payment_type,
+                                              std::optional<std::string> debt_deadline,
+                                              std::optional<int64_t> initial_payment) {
+  return create_priced_order(state, OrderKind::kCorporate, customer_id, items, deadline,
+                             designer_id, task_description, payment_type, debt_deadline,
+                             initial_payment);
+}
+
+CommandResult<int64_t> create_dealer_order(DbState& state, int64_t customer_id,
+                                           std::vector<DealerCartItem> items, std::string currency,
+                                           std::optional<std::string> deadline,
+                                           std::optional<int64_t> designer_id,
+                                           std::optional<std::string> task_description) {
+  const int64_t total = order_total(items);
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  db::Connection& conn = db->conn();
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  auto inserted = conn.execute(
+      "INSERT INTO orders (customer_id, total_amount, paid_amount, debt_amount, status, currency, "
+      "deadline, designer_id, task_description) VALUES (?1, ?2, 0, ?2, 'Yangi', ?3, ?4, ?5, ?6)",
+      {customer_id, total, std::string_view(currency), db::opt(deadline), db::opt(designer_id),
+       db::opt(task_description)});
+  if (!inserted) return fail(std::move(inserted.error()));
+  const int64_t order_id = conn.last_insert_rowid();
+  for (const DealerCartItem& item : items) {
+    auto r = conn.execute(
+        "INSERT INTO order_items (order_id, service_id, quantity, price, unit, custom_name) "
+        "VALUES (?1, 0, ?2, ?3, ?4, ?5)",
+        {order_id, item.quantity, item.price, unit_or_default(item.unit),
+         std::string_view(item.custom_name)});
+    if (!r) return fail(std::move(r.error()));
+  }
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+  add_audit_row(
+      conn,
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI BUYURTMA (DILLER)', "
+      "?1)",
+      text::format("Buyurtma yaratildi (ID: {}, Summa: {}, Valyuta: {})", order_id, total,
+                   currency));
+  return order_id;
+}
+
+CommandResult<void> update_order(DbState& state, int64_t order_id, int64_t customer_id,
+                                 std::vector<CartItem> items, std::optional<std::string> deadline,
+                                 std::optional<int64_t> designer_id,
+                                 std::optional<std::string> task_description) {
+  const int64_t total = order_total(items);
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  db::Connection& conn = db->conn();
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  if (auto r = conn.execute(
+          "UPDATE orders SET customer_id = ?1, total_amount = ?2, deadline = ?3, designer_id = "
+          "?4, task_description = ?5 WHERE id = ?6",
+          {customer_id, total, db::opt(deadline), db::opt(designer_id), db::opt(task_description),
+           order_id});
+      !r)
+    return fail(std::move(r.error()));
+  if (auto r = conn.execute("UPDATE orders SET debt_amount = total_amount - paid_amount WHERE id = ?1",
+                            {order_id});
+      !r)
+    return fail(std::move(r.error()));
+  if (auto r = conn.execute("DELETE FROM order_items WHERE order_id = ?1", {order_id}); !r)
+    return fail(std::move(r.error()));
+  for (const CartItem& item : items) {
+    // A free-named item keeps the name its object carries; without one the
+    // item is stored as the plain service item it is.
+    auto r = conn.execute(
+        "INSERT INTO order_items (order_id, service_id, quantity, price, unit, custom_name) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        {order_id, item.service_id, item.quantity, item.price, unit_or_default(item.unit),
+         db::opt(item.custom_name)});
+    if (!r) return fail(std::move(r.error()));
+  }
+  if (auto r = conn.execute(
+          "UPDATE debts SET amount = (SELECT debt_amount FROM orders WHERE id = ?1),\n"
+          "status = CASE WHEN (SELECT debt_amount FROM orders WHERE id = ?1) <= 0 THEN "
+          "'yopilgan' ELSE 'faol' END\n"
+          "WHERE order_id = ?1",
+          {order_id});
+      !r)
+    return fail(std::move(r.error()));
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+  add_audit_row(
+      conn,
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'BUYURTMA TAHRIRLANDI', ?1)",
+      text::format("Buyurtma ID: {}", order_id));
+  return {};
+}
+
+CommandResult<void> delete_order(DbState& state, int64_t id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  db::Connection& conn = db->conn();
+  // One transaction, so that a failing statement leaves the order whole
+  // rather than stripped of its items or payments.
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  for (const char* sql : {"DELETE FROM order_items WHERE order_id = ?1",
+                          "DELETE FROM payments WHERE order_id = ?1",
+                          "DELETE FROM status_history WHERE order_id = ?1",
+                          "DELETE FROM debts WHERE order_id = ?1", "DELETE FROM orders WHERE id = ?1"}) {
+    if (auto r = conn.execute(sql, {id}); !r) return fail(std::move(r.error()));
+  }
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+  add_audit_row(
+      conn,
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'BUYURTMA O''CHIRILDI', ?1)",
+      text::format("Buyurtma butunlay o'chirildi (ID: {})", id));
+  return {};
+}
+
+CommandResult<OrderDetail> get_order_by_id(DbState& state, int64_t order_id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  db::Connection& conn = db->conn();
+  auto detail = query_order_detail(conn, order_id);
+  if (!detail) return fail(std::move(detail.error()));
+  auto stmt = conn.prepare(
+      "SELECT oi.id, oi.service_id, COALESCE(s.name, oi.custom_name, 'Unknown'), oi.quantity, "
+      "oi.price, oi.unit, oi.custom_name "
+      "FROM order_items oi "
+      "LEFT JOIN services s ON oi.service_id = s.id "
+      "WHERE oi.order_id = ?1",
+      {order_id});
+  if (!stmt) return fail(std::move(stmt.error()));
+  // Unreadable rows are left out; a stepping failure ends the list.
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    if (auto item = read_order_item(stmt->row())) detail->items.push_back(std::move(*item));
+  }
+  return std::move(*detail);
+}
+
+CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto stmt = (*db)->prepare(
+      "SELECT o.id, c.name, o.total_amount, o.paid_amount, o.debt_amount, o.status, o.created_at, "
+      "o.designer_id, o.task_description\n"
+      "FROM orders o\n"
+      "JOIN customers c ON o.customer_id = c.id\n"
+      "WHERE COALESCE(o.is_archived, 0) = 0\n"
+      "ORDER BY o.created_at DESC");
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<OrderSummary> orders;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto id = row.get_int(0);
+    auto name = row.get_text(1);
+    auto total = row.get_int(2);
+    auto paid = row.get_int(3);
+    auto debt = row.get_int(4);
+    auto status = row.get_text(5);
+    auto created_at = row.get_text(6);
+    auto designer_id = row.get_opt_int(7);
+    if (!id || !name || !total || !paid || !debt || !status || !created_at || !designer_id)
+      continue;
+    auto task = row.get_opt_text(8);
+    orders.push_back(OrderSummary{*id, std::move(*name), *total, *paid, *debt, std::move(*status),
+                                  std::move(*created_at), *designer_id,
+                                  task ? std::move(*task) : std::nullopt});
+  }
+  return orders;
+}

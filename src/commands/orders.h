@@ -42,4 +42,10 @@ CommandResult<void> delete_order(DbState& state, int64_t id);
 CommandResult<OrderDetail> get_order_by_id(DbState& state, int64_t order_id);
 CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state);
 
+// The sum over the items of the quantity truncated toward zero (NaN as 0,
+// saturating at the 64-bit limits) times the price, in 64-bit arithmetic
+// that wraps around on overflow. Stored items keep their exact quantity.
+int64_t order_total(const std::vector<CartItem>& items);
+int64_t order_total(const std::vector<DealerCartItem>& items);
+
 #endif  // BROVAN_COMMANDS_ORDERS_H_

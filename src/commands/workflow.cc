@@ -1,0 +1,282 @@
+#include "commands/workflow.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "commands/audit_devices.h"
+#include "lib/text_format.h"
+
+namespace {
+
+// One write per line, so that lines of concurrent posts never interleave.
+void write_diagnostic(const std::string& line) {
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Items of the assignment message. A row that cannot be read is left out;
+// a stepping failure ends the list with what was read.
+CommandResult<std::vector<SyncOrderItem>> read_assignment_items(db::Connection& conn,
+                                                                int64_t order_id) {
+  auto stmt = conn.prepare(
+      "SELECT s.name, oi.quantity, COALESCE(oi.unit, 'dona'), COALESCE(oi.custom_name, '')\n"
+      "FROM order_items oi\n"
+      "LEFT JOIN services s ON oi.service_id = s.id\n"
+      "WHERE oi.order_id = ?1",
+      {order_id});
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<SyncOrderItem> items;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto service_name = row.get_opt_text(0);
+    auto quantity = row.get_double(1);
+    auto unit = row.get_text(2);
+    auto custom_name = row.get_text(3);
+    if (!service_name || !quantity || !unit || !custom_name) continue;
+    std::string name;
+    if (!custom_name->empty())
+      name = std::move(*custom_name);
+    else if (*service_name)
+      name = std::move(**service_name);
+    else
+      name = "Noma'lum";
+    items.push_back(SyncOrderItem{std::move(name), *quantity, std::move(*unit)});
+  }
+  return items;
+}
+
+// Items of the status message: an item whose unit is null cannot be read
+// as text and so is left out.
+CommandResult<std::vector<SyncOrderItem>> read_status_items(db::Connection& conn,
+                                                            int64_t order_id) {
+  auto stmt = conn.prepare(
+      "SELECT COALESCE(oi.custom_name, s.name, ''), oi.quantity, oi.unit FROM order_items oi "
+      "LEFT JOIN services s ON oi.service_id = s.id WHERE oi.order_id = ?1",
+      {order_id});
+  if (!stmt) return fail(std::move(stmt.error()));
+  std::vector<SyncOrderItem> items;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more) break;
+    db::Row row = stmt->row();
+    auto name = row.get_text(0);
+    auto quantity = row.get_double(1);
+    auto unit = row.get_text(2);
+    if (!name || !quantity || !unit) continue;
+    items.push_back(SyncOrderItem{std::move(*name), *quantity, std::move(*unit)});
+  }
+  return items;
+}
+
+// Steps 1-9 of the assignment: everything that needs the database, ending
+// with the lock released. Gives the message to post.
+CommandResult<SyncOrderPayload> record_assignment(DbState& state, int64_t order_id,
+                                                  int64_t designer_id) {
+  auto guard = state.lock();
+  if (!guard) return fail(std::move(guard.error()));
+  db::Connection& conn = guard->conn();
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  if (auto r = conn.execute("UPDATE orders SET status = ?1, designer_id = ?2 WHERE id = ?3",
+                            {std::string_view("Dizaynerga yuborildi"), designer_id, order_id});
+      !r)
+    return fail(std::move(r.error()));
+  if (auto r = conn.execute(
+          "INSERT INTO status_history (order_id, status, reason_for_rework) VALUES (?1, ?2, NULL)",
+          {order_id, std::string_view("Dizaynerga yuborildi")});
+      !r)
+    return fail(std::move(r.error()));
+  auto notice = query_designer_assignment_notice(conn, order_id);
+  if (!notice) return fail(text::format("Failed to get order details: {}", notice.error()));
+  auto items = read_assignment_items(conn, order_id);
+  if (!items) return fail(std::move(items.error()));
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+  SyncOrderPayload payload = build_assignment_payload(order_id, *notice, *items);
+  guard->release();
+  return payload;
+}
+
+// Steps 1-12 of the status change. Gives the message text that was queued.
+CommandResult<std::string> record_status_change(DbState& state, int64_t order_id,
+                                                const std::string& status,
+                                                const std::optional<std::string>& reason,
+                                                const std::optional<int64_t>& printer_id) {
+  auto guard = state.lock();
+  if (!guard) return fail(std::move(guard.error()));
+  db::Connection& conn = guard->conn();
+  auto tx = db::Transaction::begin(conn);
+  if (!tx) return fail(std::move(tx.error()));
+  auto updated = printer_id
+                     ? conn.execute("UPDATE orders SET status = ?1, printer_id = ?2 WHERE id = ?3",
+                                    {std::string_view(status), *printer_id, order_id})
+                     : conn.execute("UPDATE orders SET status = ?1 WHERE id = ?2",
+                                    {std::string_view(status), order_id});
+  if (!updated) return fail(std::move(updated.error()));
+  if (auto r = conn.execute(
+          "INSERT INTO status_history (order_id, status, reason_for_rework) VALUES (?1, ?2, ?3)",
+          {order_id, std::string_view(status), db::opt(reason)});
+      !r)
+    return fail(std::move(r.error()));
+  if (status == "Ishlab chiqarishda") {
+    if (auto r = consume_order_materials(conn, order_id); !r) return fail(std::move(r.error()));
+  }
+  auto notice = query_status_change_notice(conn, order_id);
+  StatusChangeNotice used = notice ? std::move(*notice) : StatusChangeNotice{};
+  auto items = read_status_items(conn, order_id);
+  if (!items) return fail(std::move(items.error()));
+  std::string body =
+      write_sync_payload(build_status_payload(order_id, status, used, *items, reason));
+  if (auto r = conn.execute("INSERT INTO sync_queue (action, payload) VALUES ('UPDATE_STATUS', ?1)",
+                            {std::string_view(body)});
+      !r)
+    return fail(std::move(r.error()));
+  add_audit_row(
+      conn,
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'STATUS O''ZGARDI', ?1)",
+      format_status_change_details(order_id, status));
+  if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
+  guard->release();
+  return body;
+}
+
+}  // namespace
+
+CommandResult<DesignerAssignmentNotice> query_designer_assignment_notice(db::Connection& conn,
+                                                                         int64_t order_id) {
+  return conn.query_row<DesignerAssignmentNotice>(
+      "SELECT COALESCE(c.name, 'Noma''lum'), COALESCE(c.phone, ''), o.total_amount, "
+      "COALESCE(o.currency, 'UZS'), COALESCE(u.username, ''), COALESCE(u.telegram_id, ''), "
+      "COALESCE(o.deadline, ''), COALESCE(o.task_description, '')\n"
+      "FROM orders o\n"
+      "LEFT JOIN customers c ON o.customer_id = c.id\n"
+      "LEFT JOIN users u ON o.designer_id = u.id\n"
+      "WHERE o.id = ?1",
+      {order_id}, [](const db::Row& row) -> CommandResult<DesignerAssignmentNotice> {
+        DesignerAssignmentNotice n;
+        std::string* texts[] = {&n.customer_name, &n.customer_phone,  nullptr,
+                                &n.currency,      &n.designer_name,   &n.designer_telegram_id,
+                                &n.deadline,      &n.task_description};
+        for (int i = 0; i < 8; ++i) {
+          if (texts[i] == nullptr) {
+            auto total = row.get_double(i);
+            if (!total) return fail(std::move(total.error()));
+            n.total_amount = *total;
+            continue;
+          }
+          auto v = row.get_text(i);
+          if (!v) return fail(std::move(v.error()));
+          *texts[i] = std::move(*v);
+        }
+        return n;
+      });
+}
+
+CommandResult<StatusChangeNotice> query_status_change_notice(db::Connection& conn,
+                                                             int64_t order_id) {
+  return conn.query_row<StatusChangeNotice>(
+      "SELECT COALESCE(c.name, 'Noma''lum'), COALESCE(c.phone, ''), o.total_amount, "
+      "COALESCE(o.currency, 'UZS'), COALESCE(u.username, ''), COALESCE(u.telegram_id, ''), "
+      "COALESCE(o.task_description, ''), COALESCE(d.username, ''), COALESCE(d.telegram_id, ''), "
+      "COALESCE(o.deadline, '')\n"
+      "FROM orders o\n"
+      "LEFT JOIN customers c ON o.customer_id = c.id\n"
+      "LEFT JOIN users u ON o.printer_id = u.id\n"
+      "LEFT JOIN users d ON o.designer_id = d.id\n"
+      "WHERE o.id = ?1",
+      {order_id}, [](const db::Row& row) -> CommandResult<StatusChangeNotice> {
+        StatusChangeNotice n;
+        std::string* texts[] = {&n.customer_name,    &n.customer_phone, nullptr,
+                                &n.currency,         &n.printer_name,   &n.printer_telegram_id,
+                                &n.task_description, &n.designer_name,  &n.designer_telegram_id,
+                                &n.deadline};
+        for (int i = 0; i < 10; ++i) {
+          if (texts[i] == nullptr) {
+            auto total = row.get_double(i);
+            if (!total) return fail(std::move(total.error()));
+            n.total_amount = *total;
+            continue;
+          }
+          auto v = row.get_text(i);
+          if (!v) return fail(std::move(v.error()));
+          *texts[i] = std::move(*v);
+        }
+        return n;
+      });
+}
+
+CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_id) {
+  struct Item {
+    int64_t service_id;
+    double quantity;
+  };
+  std::vector<Item> items;
+  {
+    auto stmt = conn.prepare("SELECT service_id, quantity FROM order_items WHERE order_id = ?1",
+                             {order_id});
+    if (!stmt) return fail(std::move(stmt.error()));
+    for (;;) {
+      auto more = stmt->step();
+      if (!more || !*more) break;
+      auto service_id = stmt->row().get_int(0);
+      auto quantity = stmt->row().get_double(1);
+      if (service_id && quantity) items.push_back(Item{*service_id, *quantity});
+    }
+  }
+  for (const Item& item : items) {
+    struct Line {
+      int64_t material_id;
+      double quantity;
+    };
+    std::vector<Line> lines;
+    {
+      auto stmt =
+          conn.prepare("SELECT material_id, quantity FROM bill_of_materials WHERE service_id = ?1",
+                       {item.service_id});
+      if (!stmt) return fail(std::move(stmt.error()));
+      for (;;) {
+        auto more = stmt->step();
+        if (!more || !*more) break;
+        auto material_id = stmt->row().get_int(0);
+        auto quantity = stmt->row().get_double(1);
+        if (material_id && quantity) lines.push_back(Line{*material_id, *quantity});
+      }
+    }
+    for (const Line& line : lines) {
+      if (auto r = conn.execute(
+              "INSERT INTO inventory_transactions (material_id, quantity, type, related_order_id) "
+              "VALUES (?1, ?2, 'chiqim', ?3)",
+              {line.material_id, line.quantity * item.quantity, order_id});
+          !r)
+        return fail(std::move(r.error()));
+    }
+  }
+  return {};
+}
+
+std::string format_status_change_details(int64_t order_id, const std::string& status) {
+  return text::format("Buyurtma #{} statusi o'zgardi: {}", order_id, status);
+}
+
+void assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id, WorkflowDone done) {
+  auto payload = record_assignment(state, order_id, designer_id);
+  if (!payload) return done(fail(std::move(payload.error())));
+  post_order_sync(*payload, [done = std::move(done)](const SyncPostOutcome& outcome) {
+    if (outcome.transport_failure)
+      write_diagnostic(text::format("Tarmoq xatosi (Bot server ishlamayapti): {}", outcome.error));
+    else if (!outcome.success())
+      write_diagnostic(text::format("Bot server xatosi: {}", status_with_reason(outcome.status)));
+    done({});
+  });
+}
+
+void update_order_status(DbState& state, int64_t order_id, std::string status,
+                         std::optional<std::string> reason_for_rework,
+                         std::optional<int64_t> printer_id, WorkflowDone done) {
+  auto body = record_status_change(state, order_id, status, reason_for_rework, printer_id);
+  if (!body) return done(fail(std::move(body.error())));
+  post_order_sync_text(std::move(*body),
+                       [done = std::move(done)](const SyncPostOutcome&) { done({}); });
+}
