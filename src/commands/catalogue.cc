@@ -1,12 +1,160 @@
 #include "commands/catalogue.h"
 
-// TEMPORARY: replaced by the real bodies.
+#include "commands/audit_devices.h"
+#include "commands/audit_number.h"
+#include "lib/text_format.h"
 
-CommandResult<std::vector<Service>> get_services(DbState&) { return fail("get_services: not built yet"); }
-CommandResult<int64_t> create_service(DbState&, std::string, int64_t) { return fail("create_service: not built yet"); }
-CommandResult<void> delete_service(DbState&, int64_t) { return fail("delete_service: not built yet"); }
-CommandResult<std::vector<Material>> get_materials(DbState&) { return fail("get_materials: not built yet"); }
-CommandResult<int64_t> create_material(DbState&, std::string, std::string, double) { return fail("create_material: not built yet"); }
-CommandResult<void> delete_material(DbState&, int64_t) { return fail("delete_material: not built yet"); }
-CommandResult<void> add_bom_to_service(DbState&, int64_t, int64_t, double) { return fail("add_bom_to_service: not built yet"); }
-CommandResult<void> add_inventory_stock(DbState&, int64_t, double) { return fail("add_inventory_stock: not built yet"); }
+CommandResult<std::vector<Service>> get_services(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  std::vector<Service> services;
+  auto r = (*db)->query("SELECT id, name, price FROM services", {},
+                        [&](const db::Row& row) -> CommandResult<void> {
+                          auto id = row.get_int(0);
+                          if (!id) return fail(std::move(id.error()));
+                          auto name = row.get_text(1);
+                          if (!name) return fail(std::move(name.error()));
+                          auto price = row.get_int(2);
+                          if (!price) return fail(std::move(price.error()));
+                          services.push_back(Service{*id, std::move(*name), *price});
+                          return {};
+                        });
+  if (!r) return fail(std::move(r.error()));
+  return services;
+}
+
+CommandResult<int64_t> create_service(DbState& state, std::string name, int64_t price) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute("INSERT INTO services (name, price) VALUES (?1, ?2)",
+                          {std::string_view(name), price});
+  if (!r) return fail(std::move(r.error()));
+  int64_t id = (*db)->last_insert_rowid();
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI XIZMAT', ?1)",
+      text::format("Xizmat qo'shildi: {} (ID: {})", name, id));
+  return id;
+}
+
+CommandResult<void> delete_service(DbState& state, int64_t id) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute("DELETE FROM services WHERE id = ?1", {id});
+  if (!r) return fail(std::move(r.error()));
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'XIZMAT O''CHIRILDI', ?1)",
+      text::format("Xizmat o'chirildi (ID: {})", id));
+  return {};
+}
+
+CommandResult<std::vector<Material>> get_materials(DbState& state) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  std::vector<Material> materials;
+  // Stock is never stored: it is the ledger's balance at the moment of
+  // asking. The (material_id, type) index keeps each subquery to the
+  // material's own rows.
+  auto r = (*db)->query(
+      "SELECT\n"
+      "m.id, m.name, m.unit,\n"
+      "COALESCE((SELECT SUM(quantity) FROM inventory_transactions WHERE material_id = m.id AND "
+      "type = 'kirim'), 0) -\n"
+      "COALESCE((SELECT SUM(quantity) FROM inventory_transactions WHERE material_id = m.id AND "
+      "type = 'chiqim'), 0) as stock\n"
+      "FROM materials m",
+      {}, [&](const db::Row& row) -> CommandResult<void> {
+        auto id = row.get_int(0);
+        if (!id) return fail(std::move(id.error()));
+        auto name = row.get_text(1);
+        if (!name) return fail(std::move(name.error()));
+        auto unit = row.get_text(2);
+        if (!unit) return fail(std::move(unit.error()));
+        auto stock = row.get_double(3);
+        if (!stock) return fail(std::move(stock.error()));
+        materials.push_back(Material{*id, std::move(*name), std::move(*unit), *stock});
+        return {};
+      });
+  if (!r) return fail(std::move(r.error()));
+  return materials;
+}
+
+CommandResult<int64_t> create_material(DbState& state, std::string name, std::string unit,
+                                       double initial_quantity) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  int64_t id = 0;
+  {
+    auto tx = db::Transaction::begin(db->conn());
+    if (!tx) return fail(std::move(tx.error()));
+    auto r = (*db)->execute("INSERT INTO materials (name, unit) VALUES (?1, ?2)",
+                            {std::string_view(name), std::string_view(unit)});
+    if (!r) return fail(std::move(r.error()));
+    id = (*db)->last_insert_rowid();
+    if (initial_quantity > 0) {
+      r = (*db)->execute(
+          "INSERT INTO inventory_transactions (material_id, quantity, type, related_order_id) "
+          "VALUES (?1, ?2, 'kirim', NULL)",
+          {id, initial_quantity});
+      if (!r) return fail(std::move(r.error()));
+    }
+    auto committed = tx->commit();
+    if (!committed) return fail(std::move(committed.error()));
+  }
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI MATERIAL', ?1)",
+      text::format("Material qo'shildi: {} (ID: {}), Boshlang'ich: {}", name, id,
+                   audit_number(initial_quantity)));
+  return id;
+}
+
+CommandResult<void> delete_material(DbState& state, int64_t id) {
+  {
+    auto db = state.lock();
+    if (!db) return fail(std::move(db.error()));
+    // One transaction, so that a failing statement cannot leave the material
+    // in place with its ledger or its bill-of-materials lines already gone.
+    auto tx = db::Transaction::begin(db->conn());
+    if (!tx) return fail(std::move(tx.error()));
+    for (const char* sql : {"DELETE FROM inventory_transactions WHERE material_id = ?1",
+                            "DELETE FROM bill_of_materials WHERE material_id = ?1",
+                            "DELETE FROM materials WHERE id = ?1"}) {
+      auto r = (*db)->execute(sql, {id});
+      if (!r) return fail(std::move(r.error()));
+    }
+    auto committed = tx->commit();
+    if (!committed) return fail(std::move(committed.error()));
+  }
+  (void)add_audit_log(state, std::nullopt, "O'CHIRILDI",
+                      text::format("Material o'chirildi (ID: {})", id));
+  return {};
+}
+
+CommandResult<void> add_bom_to_service(DbState& state, int64_t service_id, int64_t material_id,
+                                       double quantity) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute(
+      "INSERT INTO bill_of_materials (service_id, material_id, quantity) VALUES (?1, ?2, ?3)",
+      {service_id, material_id, quantity});
+  if (!r) return fail(std::move(r.error()));
+  return {};
+}
+
+CommandResult<void> add_inventory_stock(DbState& state, int64_t material_id, double quantity) {
+  auto db = state.lock();
+  if (!db) return fail(std::move(db.error()));
+  auto r = (*db)->execute(
+      "INSERT INTO inventory_transactions (material_id, quantity, type, related_order_id) VALUES "
+      "(?1, ?2, 'kirim', NULL)",
+      {material_id, quantity});
+  if (!r) return fail(std::move(r.error()));
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'OMBORGA KIRIM', ?1)",
+      text::format("Material ID #{} ga {} miqdor kirim qilindi", material_id,
+                   audit_number(quantity)));
+  return {};
+}
