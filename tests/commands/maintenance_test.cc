@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+#include "command_interface/dispatcher.h"
+#include "support/test_app.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string local_stamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &local);
+  return buf;
+}
+
+Reply backup(TestApp& t, const fs::path& folder) {
+  return t.call("backup_database", json{{"targetFolder", folder.string()}}.dump());
+}
+
+// Finished and unfinished orders at given UTC creation times.
+void add_order(db::Connection& conn, const std::string& status, const std::string& created_at) {
+  ASSERT_TRUE(
+      conn.execute("INSERT INTO orders (customer_id, status, created_at) VALUES (1, ?1, ?2)",
+                   {std::string_view(status), std::string_view(created_at)}));
+}
+
+std::string utc(const TestApp& t, int days_ago, const std::string& time) {
+  return t.scalar("SELECT date('now', '-" + std::to_string(days_ago) + " days') || ' " + time +
+                  "'");
+}
+
+}  // namespace
+
+TEST(Backup, CopiesTheLiveFileUnderALocalTimeName) {
+  TestApp t;
+  ASSERT_TRUE(t.call("create_service", R"({"name":"zaxira","price":1})").resolved);
+  TempDir target;
+  std::time_t before = std::time(nullptr);
+  Reply r = backup(t, target.path());
+  std::time_t after = std::time(nullptr);
+  ASSERT_TRUE(r.resolved) << r.json;
+
+  fs::path copy = r.value().get<std::string>();
+  EXPECT_EQ(copy.parent_path(), target.path());
+  std::smatch m;
+  std::string name = copy.filename().string();
+  ASSERT_TRUE(std::regex_match(name, m, std::regex(R"(kadoreq_backup_(\d{8}_\d{6})\.sqlite)")))
+      << name;
+  EXPECT_GE(m[1].str(), local_stamp(before));
+  EXPECT_LE(m[1].str(), local_stamp(after));
+  EXPECT_EQ(read_file(copy), read_file(t.db_path()));
+
+  // The copy is a database of its own with the latest committed rows.
+  auto conn = db::Connection::open(copy);
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(conn->query_int("SELECT COUNT(*) FROM services WHERE name = 'zaxira'").value_or(-1), 1);
+}
+
+TEST(Backup, SameSecondBackupReplacesTheEarlierFile) {
+  TestApp t;
+  TempDir target;
+  // Whatever second the backup lands in, a file of that name is already
+  // there and must be replaced, not kept or appended to.
+  std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 3; ++s)
+    std::ofstream(target.path() / ("kadoreq_backup_" + local_stamp(now + s) + ".sqlite"))
+        << "an older backup";
+  Reply r = backup(t, target.path());
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(read_file(r.value().get<std::string>()), read_file(t.db_path()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(target.path()), fs::directory_iterator()), 3);
+}
+
+TEST(Backup, MissingParentsAreCreated) {
+  TestApp t;
+  TempDir target;
+  fs::path folder = target.path() / "a" / "b" / "c";
+  Reply r = backup(t, folder);
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(fs::path(r.value().get<std::string>()).parent_path(), folder);
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(Backup, FailureTexts) {
+  TestApp t;
+  TempDir target;
+  fs::path file = target.path() / "plain-file";
+  std::ofstream(file) << "x";
+  struct Case {
+    fs::path folder;
+    const char* error;
+  };
+  for (const Case& c : {Case{file, "Nusxa ko'chirishda xatolik: Not a directory (os error 20)"},
+                        Case{file / "sub",
+                             "Zaxira papkasini yaratishda xatolik: Not a directory "
+                             "(os error 20)"}}) {
+    Reply r = backup(t, c.folder);
+    EXPECT_FALSE(r.resolved);
+    EXPECT_EQ(r.error(), c.error) << c.folder;
+  }
+  EXPECT_EQ(read_file(file), "x");
+}
+
+TEST(Backup, MissingDatabaseFile) {
+  TempDir empty;
+  auto dir = empty.path();
+  // An application whose data folder holds no database, and no state.
+  AppHandle app = std::make_shared<App>([dir]() -> CommandResult<fs::path> { return dir; },
+                                        std::make_shared<TaskRuntime>(1));
+  CommandCall call;
+  call.name = "backup_database";
+  call.args = json{{"targetFolder", (empty.path() / "out").string()}};
+  std::promise<std::pair<bool, std::string>> done;
+  call.reply = ReplyChannel([&](bool ok, std::string text) { done.set_value({ok, text}); });
+  ASSERT_TRUE(dispatch_command(app, call));
+  auto [ok, text] = done.get_future().get();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(json::parse(text), "Ma'lumotlar bazasi fayli topilmadi.");
+  EXPECT_FALSE(fs::exists(empty.path() / "out"));
+}
+
+TEST(Backup, WaitsForTheDatabaseLock) {
+  TestApp t;
+  TempDir target;
+  auto guard = t.state().lock();
+  ASSERT_TRUE(guard);
+  auto pending = std::async(std::launch::async, [&] { return backup(t, target.path()); });
+  EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  guard->release();
+  Reply r = pending.get();
+  EXPECT_TRUE(r.resolved) << r.json;
+}
+
+TEST(Archive, DateBoundaryAndFinishedStatusesOnly) {
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('c', '1')"));
+  add_order(conn, "Yakunlandi", utc(t, 31, "23:59:59"));  // 1: the day before the cut-off
+  add_order(conn, "Yakunlandi", utc(t, 30, "00:00:00"));  // 2: on the cut-off date
+  add_order(conn, "Tugatildi", "2020-01-01 00:00:00");    // 3
+  add_order(conn, "Yangi", "2020-01-01 00:00:00");        // 4: never archived
+  add_order(conn, "yakunlandi", "2020-01-01 00:00:00");   // 5: case counts
+  add_order(conn, "Ishlab chiqarishda", "2020-01-01 00:00:00");
+
+  Reply r = t.call("archive_old_orders", R"({"daysOld":30})");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.json, "2");
+  EXPECT_EQ(t.scalar("SELECT group_concat(id) FROM orders WHERE is_archived = 1"), "1,3");
+  EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":30})").json, "0");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM audit_logs"), "0");
+}
+
+TEST(Archive, ZeroAndNegativeDayCounts) {
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('c', '1')"));
+  add_order(conn, "Yakunlandi", "2020-01-01 00:00:00");
+  add_order(conn, "Tugatildi", utc(t, 1, "23:59:59"));
+  add_order(conn, "Yakunlandi", utc(t, 0, "00:00:00"));  // today: not before the cut-off
+
+  // A negative count makes the modifier "--N days", which yields no date.
+  EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":-5})").json, "0");
+  EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":0})").json, "2");
+  EXPECT_EQ(t.scalar("SELECT group_concat(id) FROM orders WHERE is_archived = 1"), "1,2");
+}
+
+TEST(Clear, EmptiesBusinessTablesAndRestartsTheirCounters) {
+  TestApp t;
+  auto conn = t.raw();
+  for (const char* sql : {
+           "INSERT INTO customers (name, phone) VALUES ('c', '1'), ('d', '2')",
+           "INSERT INTO orders (customer_id, status) VALUES (2, 'Yangi')",
+           "INSERT INTO order_items (order_id, service_id, quantity, price) VALUES (1, 1, 1, 1)",
+           "INSERT INTO payments (order_id, amount, payment_type) VALUES (1, 5, 'Naqd')",
+           "INSERT INTO status_history (order_id, status) VALUES (1, 'Yangi')",
+           "INSERT INTO materials (name, unit) VALUES ('m', 'kg')",
+           "INSERT INTO bill_of_materials (service_id, material_id, quantity) VALUES (1, 1, 2)",
+           "INSERT INTO inventory_transactions (material_id, quantity, type) VALUES (1, 9, "
+           "'kirim')",
+           "INSERT INTO audit_logs (action) VALUES ('A')",
+           "INSERT INTO expenses (amount, reason) VALUES (1, 'r')",
+           "INSERT INTO users (username, password_hash, role) VALUES ('u', 'p', 'r')",
+           "INSERT INTO employee_payments (user_id, amount, payment_type) VALUES (1, 1, 'Oylik')",
+           "INSERT INTO sync_queue (action, payload) VALUES ('UPDATE_STATUS', '{}')",
+           "INSERT INTO debts (order_id, customer_id, amount) VALUES (1, 2, 5)",
+           "INSERT INTO settings (key, value) VALUES ('k', 'v')",
+           "INSERT INTO devices (device_id, user_agent) VALUES ('d', 'ua')",
+       })
+    ASSERT_TRUE(conn.execute(sql)) << sql;
+
+  Reply r = t.call("clear_database_data");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.json, "null");
+
+  for (const char* table : {"customers", "orders", "order_items", "payments", "status_history",
+                            "inventory_transactions", "audit_logs", "expenses", "employee_payments",
+                            "sync_queue", "debts"}) {
+    EXPECT_EQ(t.scalar(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+    EXPECT_EQ(
+        t.scalar(std::string("SELECT COUNT(*) FROM sqlite_sequence WHERE name = '") + table + "'"),
+        "0")
+        << table;
+  }
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM users"), "2");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM services"), "12");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM bill_of_materials"), "1");
+  EXPECT_EQ(t.scalar("SELECT value FROM settings"), "v");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM devices"), "1");
+  EXPECT_EQ(t.call("get_materials").json, R"([{"id":1,"name":"m","unit":"kg","stock":0.0}])");
+  EXPECT_EQ(t.call("get_audit_logs").json, "[]");
+  EXPECT_EQ(t.call("get_debts").json, "[]");
+
+  // Ids start again at 1, and foreign keys are enforced again.
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('new', '3')"));
+  EXPECT_EQ(conn.last_insert_rowid(), 1);
+  EXPECT_EQ(t.call("add_payment", R"({"orderId":1,"amount":1,"paymentType":"Naqd"})").error(),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(t.call("create_expense", R"({"amount":1,"reason":"r","type":"chiqim"})").json, "1");
+}
+
+TEST(Clear, ATableThatCannotBeClearedStaysWhileTheOthersGo) {
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute("INSERT INTO expenses (amount, reason) VALUES (1, 'r')"));
+  ASSERT_TRUE(conn.execute("INSERT INTO audit_logs (action) VALUES ('A')"));
+  ASSERT_TRUE(conn.execute(
+      "CREATE TRIGGER keep BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  ASSERT_TRUE(t.call("clear_database_data").resolved);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM expenses"), "1");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM audit_logs"), "0");
+}
