@@ -125,6 +125,26 @@ describe("pages in the real executable", () => {
     assert.equal(await stored(page, "currentUser"), null);
   });
 
+  it("registration on the local service shows its refusal and keeps the tenant id", async (t) => {
+    const page = await freshPage(t);
+    const tenant = await stored(page, "bt_company_id");
+    await page.getByText("Ro'yxatdan o'tish").click();
+    await page.getByText("Yangi korxonani ro'yxatdan o'tkazish").waitFor();
+    await page.getByPlaceholder("Masalan: Ideal Print Reklama").fill("Ideal Print");
+    await page.getByPlaceholder("+998 90 123 45 67").fill("+998 90 000 00 00");
+    await page.getByPlaceholder("O'zingiz uchun login o'ylab toping").fill("boss");
+    await page.getByPlaceholder("••••••••").fill("secret");
+    await page.locator('button[type="submit"]').click();
+
+    const box = page.getByTestId("login-error");
+    await box.waitFor();
+    const direct = await app.rpc("register_company", { companyName: "x", phone: "x", username: "x", password: "x" });
+    assert.equal(direct.success, false);
+    assert.equal(await box.textContent(), direct.error);
+    assert.equal(await stored(page, "bt_company_id"), tenant);
+    assert.equal(await stored(page, "currentUser"), null);
+  });
+
   for (const [role, menu, first] of [
     ["dizayner", ["Kalkulyator", "Dizaynerlar", "Mijozlar"], "Dizaynerlar"],
     ["Admin", BASE_MENU, "Buyurtmalar (POS)"],
