@@ -41,10 +41,12 @@ int main() {
         "'dizayner', '7001')");
     (void)conn.execute("BEGIN");
     for (int i = 0; i < kCalls; ++i) {
-      (void)conn.execute("INSERT INTO orders (customer_id, total_amount, status) VALUES (1, 5000, "
-                         "'Yangi')");
-      (void)conn.execute("INSERT INTO order_items (order_id, service_id, quantity, price) VALUES "
-                         "(last_insert_rowid(), 1, 2, 2500)");
+      (void)conn.execute(
+          "INSERT INTO orders (customer_id, total_amount, status) VALUES (1, 5000, "
+          "'Yangi')");
+      (void)conn.execute(
+          "INSERT INTO order_items (order_id, service_id, quantity, price) VALUES "
+          "(last_insert_rowid(), 1, 2, 2500)");
     }
     (void)conn.execute("COMMIT");
   }

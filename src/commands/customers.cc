@@ -45,14 +45,15 @@ CommandResult<int64_t> create_customer(DbState& state, std::string name, std::st
       {std::string_view(name), std::string_view(phone), db::opt(address), db::opt(notes)});
   if (!r) return fail(std::move(r.error()));
   int64_t id = (*db)->last_insert_rowid();
-  add_audit_row(db->conn(),
-                "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI MIJOZ', ?1)",
-                text::format("Yangi mijoz qo'shildi: {} (ID: {})", name, id));
+  add_audit_row(
+      db->conn(),
+      "INSERT INTO audit_logs (user_id, action, details) VALUES (NULL, 'YANGI MIJOZ', ?1)",
+      text::format("Yangi mijoz qo'shildi: {} (ID: {})", name, id));
   return id;
 }
 
-CommandResult<void> update_customer(DbState& state, int64_t id, std::string name,
-                                    std::string phone, std::optional<std::string> address,
+CommandResult<void> update_customer(DbState& state, int64_t id, std::string name, std::string phone,
+                                    std::optional<std::string> address,
                                     std::optional<std::string> notes) {
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));

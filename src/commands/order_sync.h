@@ -12,11 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // Read for an assignment; fields the order lacks hold their defaults.
 struct DesignerAssignmentNotice {

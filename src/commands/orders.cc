@@ -21,8 +21,8 @@ template <typename Item>
 int64_t wrapping_total(const std::vector<Item>& items) {
   uint64_t total = 0;
   for (const Item& item : items)
-    total += static_cast<uint64_t>(whole_quantity(item.quantity)) *
-             static_cast<uint64_t>(item.price);
+    total +=
+        static_cast<uint64_t>(whole_quantity(item.quantity)) * static_cast<uint64_t>(item.price);
   return static_cast<int64_t>(total);
 }
 
@@ -37,13 +37,14 @@ std::string_view unit_or_default(const std::optional<std::string>& unit) {
 enum class OrderKind { kPointOfSale, kCorporate };
 
 // The shared flow of create_order and create_corporate_order.
-CommandResult<int64_t> create_priced_order(
-    DbState& state, OrderKind kind, int64_t customer_id, const std::vector<CartItem>& items,
-    const std::optional<std::string>& deadline, const std::optional<int64_t>& designer_id,
-    const std::optional<std::string>& task_description,
-    const std::optional<std::string>& payment_type_arg,
-    const std::optional<std::string>& debt_deadline,
-    const std::optional<int64_t>& initial_payment) {
+CommandResult<int64_t> create_priced_order(DbState& state, OrderKind kind, int64_t customer_id,
+                                           const std::vector<CartItem>& items,
+                                           const std::optional<std::string>& deadline,
+                                           const std::optional<int64_t>& designer_id,
+                                           const std::optional<std::string>& task_description,
+                                           const std::optional<std::string>& payment_type_arg,
+                                           const std::optional<std::string>& debt_deadline,
+                                           const std::optional<int64_t>& initial_payment) {
   const int64_t total = order_total(items);
   const std::string payment_type = payment_type_arg.value_or("naqd");
   const int64_t paid = initial_payment.value_or(0);
@@ -195,27 +196,21 @@ CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t orde
 int64_t order_total(const std::vector<CartItem>& items) { return wrapping_total(items); }
 int64_t order_total(const std::vector<DealerCartItem>& items) { return wrapping_total(items); }
 
-CommandResult<int64_t> create_order(DbState& state, int64_t customer_id,
-                                    std::vector<CartItem> items,
-                                    std::optional<std::string> deadline,
-                                    std::optional<int64_t> designer_id,
-                                    std::optional<std::string> task_description,
-                                    std::optional<std::string> payment_type,
-                                    std::optional<std::string> debt_deadline,
-                                    std::optional<int64_t> initial_payment) {
+CommandResult<int64_t> create_order(
+    DbState& state, int64_t customer_id, std::vector<CartItem> items,
+    std::optional<std::string> deadline, std::optional<int64_t> designer_id,
+    std::optional<std::string> task_description, std::optional<std::string> payment_type,
+    std::optional<std::string> debt_deadline, std::optional<int64_t> initial_payment) {
   return create_priced_order(state, OrderKind::kPointOfSale, customer_id, items, deadline,
                              designer_id, task_description, payment_type, debt_deadline,
                              initial_payment);
 }
 
-CommandResult<int64_t> create_corporate_order(DbState& state, int64_t customer_id,
-                                              std::vector<CartItem> items,
-                                              std::optional<std::string> deadline,
-                                              std::optional<int64_t> designer_id,
-                                              std::optional<std::string> task_description,
-                                              std::optional<std::string> payment_type,
-                                              std::optional<std::string> debt_deadline,
-                                              std::optional<int64_t> initial_payment) {
+CommandResult<int64_t> create_corporate_order(
+    DbState& state, int64_t customer_id, std::vector<CartItem> items,
+    std::optional<std::string> deadline, std::optional<int64_t> designer_id,
+    std::optional<std::string> task_description, std::optional<std::string> payment_type,
+    std::optional<std::string> debt_deadline, std::optional<int64_t> initial_payment) {
   return create_priced_order(state, OrderKind::kCorporate, customer_id, items, deadline,
                              designer_id, task_description, payment_type, debt_deadline,
                              initial_payment);
@@ -274,8 +269,8 @@ CommandResult<void> update_order(DbState& state, int64_t order_id, int64_t custo
            order_id});
       !r)
     return fail(std::move(r.error()));
-  if (auto r = conn.execute("UPDATE orders SET debt_amount = total_amount - paid_amount WHERE id = ?1",
-                            {order_id});
+  if (auto r = conn.execute(
+          "UPDATE orders SET debt_amount = total_amount - paid_amount WHERE id = ?1", {order_id});
       !r)
     return fail(std::move(r.error()));
   if (auto r = conn.execute("DELETE FROM order_items WHERE order_id = ?1", {order_id}); !r)
@@ -314,10 +309,10 @@ CommandResult<void> delete_order(DbState& state, int64_t id) {
   // rather than stripped of its items or payments.
   auto tx = db::Transaction::begin(conn);
   if (!tx) return fail(std::move(tx.error()));
-  for (const char* sql : {"DELETE FROM order_items WHERE order_id = ?1",
-                          "DELETE FROM payments WHERE order_id = ?1",
-                          "DELETE FROM status_history WHERE order_id = ?1",
-                          "DELETE FROM debts WHERE order_id = ?1", "DELETE FROM orders WHERE id = ?1"}) {
+  for (const char* sql :
+       {"DELETE FROM order_items WHERE order_id = ?1", "DELETE FROM payments WHERE order_id = ?1",
+        "DELETE FROM status_history WHERE order_id = ?1", "DELETE FROM debts WHERE order_id = ?1",
+        "DELETE FROM orders WHERE id = ?1"}) {
     if (auto r = conn.execute(sql, {id}); !r) return fail(std::move(r.error()));
   }
   if (auto r = tx->commit(); !r) return fail(std::move(r.error()));

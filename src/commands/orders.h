@@ -7,28 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "command_interface/items.h"
 #include "command_interface/records.h"
 #include "lib/command_result.h"
 #include "lib/db_state.h"
 
-#include "command_interface/items.h"
-
-CommandResult<int64_t> create_order(DbState& state, int64_t customer_id,
-                                    std::vector<CartItem> items,
-                                    std::optional<std::string> deadline,
-                                    std::optional<int64_t> designer_id,
-                                    std::optional<std::string> task_description,
-                                    std::optional<std::string> payment_type,
-                                    std::optional<std::string> debt_deadline,
-                                    std::optional<int64_t> initial_payment);
-CommandResult<int64_t> create_corporate_order(DbState& state, int64_t customer_id,
-                                              std::vector<CartItem> items,
-                                              std::optional<std::string> deadline,
-                                              std::optional<int64_t> designer_id,
-                                              std::optional<std::string> task_description,
-                                              std::optional<std::string> payment_type,
-                                              std::optional<std::string> debt_deadline,
-                                              std::optional<int64_t> initial_payment);
+CommandResult<int64_t> create_order(
+    DbState& state, int64_t customer_id, std::vector<CartItem> items,
+    std::optional<std::string> deadline, std::optional<int64_t> designer_id,
+    std::optional<std::string> task_description, std::optional<std::string> payment_type,
+    std::optional<std::string> debt_deadline, std::optional<int64_t> initial_payment);
+CommandResult<int64_t> create_corporate_order(
+    DbState& state, int64_t customer_id, std::vector<CartItem> items,
+    std::optional<std::string> deadline, std::optional<int64_t> designer_id,
+    std::optional<std::string> task_description, std::optional<std::string> payment_type,
+    std::optional<std::string> debt_deadline, std::optional<int64_t> initial_payment);
 CommandResult<int64_t> create_dealer_order(DbState& state, int64_t customer_id,
                                            std::vector<DealerCartItem> items, std::string currency,
                                            std::optional<std::string> deadline,

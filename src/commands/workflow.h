@@ -27,8 +27,7 @@ using WorkflowDone = std::function<void(CommandResult<void>)>;
 // Sets the order's status to "Dizaynerga yuborildi" and its designer, adds
 // a history row, then posts the assignment form. Failed posts are reported
 // on standard error only; after the commit the result is always success.
-void assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id,
-                        WorkflowDone done);
+void assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id, WorkflowDone done);
 
 // Stores the status (and printer when given), adds a history row, consumes
 // stock for "Ishlab chiqarishda", queues the status form and an audit row,

@@ -29,14 +29,16 @@ TEST_F(CustomersTest, CreateStoresAbsentFieldsAsNullAndListsInIdOrder) {
   int64_t a = create(R"({"name":"Ali \"Vali\"","phone":"+998 90","address":null})");
   int64_t b = create(R"({"name":"Ali","phone":"+998 90","address":"","notes":"VIP"})");
   EXPECT_GT(b, a);
-  EXPECT_EQ(last_audit(), "YANGI MIJOZ | Yangi mijoz qo'shildi: Ali (ID: " + std::to_string(b) + ")");
+  EXPECT_EQ(last_audit(),
+            "YANGI MIJOZ | Yangi mijoz qo'shildi: Ali (ID: " + std::to_string(b) + ")");
   Reply r = app.call("get_customers");
   ASSERT_TRUE(r.resolved) << r.json;
-  EXPECT_EQ(r.json, "[{\"id\":" + std::to_string(a) +
-                        ",\"name\":\"Ali \\\"Vali\\\"\",\"phone\":\"+998 90\",\"address\":null,"
-                        "\"notes\":null},{\"id\":" +
-                        std::to_string(b) +
-                        ",\"name\":\"Ali\",\"phone\":\"+998 90\",\"address\":\"\",\"notes\":\"VIP\"}]");
+  EXPECT_EQ(r.json,
+            "[{\"id\":" + std::to_string(a) +
+                ",\"name\":\"Ali \\\"Vali\\\"\",\"phone\":\"+998 90\",\"address\":null,"
+                "\"notes\":null},{\"id\":" +
+                std::to_string(b) +
+                ",\"name\":\"Ali\",\"phone\":\"+998 90\",\"address\":\"\",\"notes\":\"VIP\"}]");
 }
 
 TEST_F(CustomersTest, NewIdsNeverReuseDeletedOnes) {
@@ -74,9 +76,10 @@ TEST_F(CustomersTest, CustomerWithAnOrderIsRefusedUntilTheOrderIsGone) {
   int64_t id = create(R"({"name":"A","phone":"1"})");
   std::string sid = std::to_string(id);
   // Archived and finished orders guard the customer as well.
-  app.raw().execute("INSERT INTO orders (customer_id, status, is_archived) VALUES (?1, "
-                    "'Yakunlandi', 1)",
-                    {id});
+  app.raw().execute(
+      "INSERT INTO orders (customer_id, status, is_archived) VALUES (?1, "
+      "'Yakunlandi', 1)",
+      {id});
   int64_t audits = std::stoll(app.scalar("SELECT COUNT(*) FROM audit_logs"));
   Reply r = app.call("delete_customer", "{\"id\":" + sid + "}");
   EXPECT_FALSE(r.resolved);
@@ -94,8 +97,9 @@ TEST_F(CustomersTest, CustomerWithAnOrderIsRefusedUntilTheOrderIsGone) {
 TEST_F(CustomersTest, DebtRowLeftAfterOrdersMovedAwayFailsOnTheForeignKey) {
   int64_t a = create(R"({"name":"A","phone":"1"})");
   int64_t b = create(R"({"name":"B","phone":"2"})");
-  Reply order = app.call("create_order", "{\"customerId\":" + std::to_string(a) +
-                                             ",\"items\":[[1,1,5000,null]],\"paymentType\":\"nasiya\"}");
+  Reply order =
+      app.call("create_order", "{\"customerId\":" + std::to_string(a) +
+                                   ",\"items\":[[1,1,5000,null]],\"paymentType\":\"nasiya\"}");
   ASSERT_TRUE(order.resolved) << order.json;
   // The edit moves the order to B; its debts row still names A.
   ASSERT_TRUE(app.call("update_order", "{\"orderId\":" + order.json + ",\"customerId\":" +

@@ -1,5 +1,7 @@
 // The order sync message (both forms, written byte for byte) and the post
 // itself against a loopback stand-in of the service.
+#include "commands/order_sync.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <future>
 #include <limits>
 
-#include "commands/order_sync.h"
 #include "support/sync_server.h"
 
 namespace {
@@ -29,12 +30,13 @@ DesignerAssignmentNotice full_assignment_notice() {
 
 TEST(SyncPayload, AssignmentFormWithItems) {
   std::vector<SyncOrderItem> items = {{"Vizitka", 2.5, "dona"}, {"Banner", 3, "kv.m"}};
-  EXPECT_EQ(write_sync_payload(build_assignment_payload(12, full_assignment_notice(), items)),
-            R"({"currency":"UZS","customer_name":"O'g\"il \\ Ko'k\n","customer_phone":"+998 90",)"
-            R"("deadline":"2025-01-02 10:00","designer_name":"Dilshod","designer_telegram_id":"7001",)"
-            R"("id":12,"items":[{"name":"Vizitka","quantity":2.5,"unit":"dona"},)"
-            R"({"name":"Banner","quantity":3.0,"unit":"kv.m"}],"status":"dizaynerga_yuborildi",)"
-            R"("task_description":"Logo\tyangi","total_amount":500.0})");
+  EXPECT_EQ(
+      write_sync_payload(build_assignment_payload(12, full_assignment_notice(), items)),
+      R"({"currency":"UZS","customer_name":"O'g\"il \\ Ko'k\n","customer_phone":"+998 90",)"
+      R"("deadline":"2025-01-02 10:00","designer_name":"Dilshod","designer_telegram_id":"7001",)"
+      R"("id":12,"items":[{"name":"Vizitka","quantity":2.5,"unit":"dona"},)"
+      R"({"name":"Banner","quantity":3.0,"unit":"kv.m"}],"status":"dizaynerga_yuborildi",)"
+      R"("task_description":"Logo\tyangi","total_amount":500.0})");
 }
 
 TEST(SyncPayload, AssignmentFormWithEmptyFieldsAndNoItems) {
@@ -60,12 +62,13 @@ TEST(SyncPayload, StatusFormWithEveryField) {
   n.deadline = "D";
   std::vector<SyncOrderItem> items = {{"", 0.00001, ""},
                                       {"x", std::numeric_limits<double>::infinity(), "m"}};
-  EXPECT_EQ(write_sync_payload(build_status_payload(7, "pechatga_otkazildi", n, items, "Qayta")),
-            R"({"currency":"USD","customer_name":"Ali","customer_phone":"1","deadline":"D",)"
-            R"("designer_name":"Dizayner","designer_telegram_id":"d1","id":7,)"
-            R"("items":[{"name":"","quantity":0.00001,"unit":""},{"name":"x","quantity":null,"unit":"m"}],)"
-            R"("printer_name":"Pechatchi","printer_telegram_id":"p1","reason_for_rework":"Qayta",)"
-            R"("status":"pechatga_otkazildi","task_description":"Task","total_amount":1e16})");
+  EXPECT_EQ(
+      write_sync_payload(build_status_payload(7, "pechatga_otkazildi", n, items, "Qayta")),
+      R"({"currency":"USD","customer_name":"Ali","customer_phone":"1","deadline":"D",)"
+      R"("designer_name":"Dizayner","designer_telegram_id":"d1","id":7,)"
+      R"("items":[{"name":"","quantity":0.00001,"unit":""},{"name":"x","quantity":null,"unit":"m"}],)"
+      R"("printer_name":"Pechatchi","printer_telegram_id":"p1","reason_for_rework":"Qayta",)"
+      R"("status":"pechatga_otkazildi","task_description":"Task","total_amount":1e16})");
 }
 
 TEST(SyncPayload, StatusFormNullRules) {
@@ -127,8 +130,7 @@ TEST_F(SyncPostTest, PostsTheBodyWithOnlyTheContentTypeHeader) {
   for (const auto& [name, value] : r.headers) names.push_back(name);
   // Beyond the content type only what HTTP itself needs and the client's
   // own default: no authentication, no user agent, no expectation.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"Host", "Accept", "Content-Type", "Content-Length"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Accept", "Content-Type", "Content-Length"}));
 }
 
 TEST_F(SyncPostTest, RefusalsCarryTheirStatus) {

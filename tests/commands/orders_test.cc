@@ -1,12 +1,13 @@
 // Orders: creation of the three kinds with their totals, debts and payment
 // rows; editing with the debts rows; deletion of everything that hangs on
 // an order; the detail's read rules and the active list.
+#include "commands/orders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "commands/orders.h"
 #include "support/test_app.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEST_F(OrdersTest, TotalsFromFractionsNegativesAndHugeQuantities) {
       {R"([])", "0"},
   };
   for (const Case& k : cases) {
-    int64_t id = create("create_order", "{\"customerId\":" + str(c) + ",\"items\":" + k.items + "}");
+    int64_t id =
+        create("create_order", "{\"customerId\":" + str(c) + ",\"items\":" + k.items + "}");
     EXPECT_EQ(q("SELECT total_amount FROM orders WHERE id = " + str(id)), k.total) << k.items;
   }
   // The stored item keeps its quantity unrounded.
@@ -83,16 +85,18 @@ TEST_F(OrdersTest, TotalsFromFractionsNegativesAndHugeQuantities) {
 
 TEST_F(OrdersTest, PointOfSaleOrderColumnsAndAuditRow) {
   int64_t c = customer();
-  int64_t id = create("create_order",
-                      "{\"customerId\":" + str(c) +
-                          R"(,"items":[[1,2,3000,null],{"service_id":2,"quantity":1,"price":500,"unit":"kg"}],)"
-                          R"("deadline":"2025-01-02 10:00","designerId":1,"taskDescription":"Logo"})");
-  EXPECT_EQ(q("SELECT customer_id || '|' || total_amount || '|' || paid_amount || '|' || "
-              "debt_amount || '|' || status || '|' || deadline || '|' || designer_id || '|' || "
-              "task_description || '|' || payment_type || '|' || COALESCE(debt_deadline, 'N') || "
-              "'|' || debt_status || '|' || currency || '|' || is_archived FROM orders WHERE id = " +
-              str(id)),
-            str(c) + "|6500|0|6500|To'lov kutilmoqda|2025-01-02 10:00|1|Logo|naqd|N|faol|UZS|0");
+  int64_t id = create(
+      "create_order",
+      "{\"customerId\":" + str(c) +
+          R"(,"items":[[1,2,3000,null],{"service_id":2,"quantity":1,"price":500,"unit":"kg"}],)"
+          R"("deadline":"2025-01-02 10:00","designerId":1,"taskDescription":"Logo"})");
+  EXPECT_EQ(
+      q("SELECT customer_id || '|' || total_amount || '|' || paid_amount || '|' || "
+        "debt_amount || '|' || status || '|' || deadline || '|' || designer_id || '|' || "
+        "task_description || '|' || payment_type || '|' || COALESCE(debt_deadline, 'N') || "
+        "'|' || debt_status || '|' || currency || '|' || is_archived FROM orders WHERE id = " +
+        str(id)),
+      str(c) + "|6500|0|6500|To'lov kutilmoqda|2025-01-02 10:00|1|Logo|naqd|N|faol|UZS|0");
   EXPECT_EQ(q("SELECT group_concat(order_id || ':' || service_id || ':' || unit || ':' || "
               "COALESCE(custom_name, 'N'), ',') FROM order_items"),
             str(id) + ":1:dona:N," + str(id) + ":2:kg:N");
@@ -127,18 +131,21 @@ TEST_F(OrdersTest, NasiyaDebtsRuleAndItsLetterCase) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command + " " + k.payment_type + " " + str(k.initial));
     int64_t debts_before = count("debts");
-    int64_t id = create(k.command, "{\"customerId\":" + str(c) +
-                                       ",\"items\":[[4,1,500000,null]],\"paymentType\":" +
-                                       k.payment_type + ",\"initialPayment\":" + str(k.initial) +
-                                       ",\"debtDeadline\":\"2025-02-01\"}");
+    int64_t id =
+        create(k.command, "{\"customerId\":" + str(c) +
+                              ",\"items\":[[4,1,500000,null]],\"paymentType\":" + k.payment_type +
+                              ",\"initialPayment\":" + str(k.initial) +
+                              ",\"debtDeadline\":\"2025-02-01\"}");
     std::string sid = str(id);
     EXPECT_EQ(q("SELECT status || '|' || debt_status || '|' || debt_amount || '|' || paid_amount "
-                "FROM orders WHERE id = " + sid),
+                "FROM orders WHERE id = " +
+                sid),
               k.status + "|" + k.debt_status + "|" + str(k.debt) + "|" + str(k.initial));
     EXPECT_EQ(count("debts") - debts_before, k.debts_row ? 1 : 0);
     if (k.debts_row) {
       EXPECT_EQ(q("SELECT customer_id || '|' || amount || '|' || deadline || '|' || status FROM "
-                  "debts WHERE order_id = " + sid),
+                  "debts WHERE order_id = " +
+                  sid),
                 str(c) + "|" + str(k.debt) + "|2025-02-01|faol");
     }
   }
@@ -148,10 +155,12 @@ TEST_F(OrdersTest, NasiyaDebtsRuleAndItsLetterCase) {
 
 TEST_F(OrdersTest, EmptyOrderWithInitialPaymentHasNegativeDebtAndNoDebtsRow) {
   int64_t c = customer();
-  int64_t id = create("create_order", "{\"customerId\":" + str(c) +
-                                          R"(,"items":[],"paymentType":"nasiya","initialPayment":300})");
+  int64_t id =
+      create("create_order", "{\"customerId\":" + str(c) +
+                                 R"(,"items":[],"paymentType":"nasiya","initialPayment":300})");
   EXPECT_EQ(q("SELECT total_amount || '|' || debt_amount || '|' || debt_status FROM orders WHERE "
-              "id = " + str(id)),
+              "id = " +
+              str(id)),
             "0|-300|yopilgan");
   EXPECT_EQ(count("debts"), 0);
   EXPECT_EQ(count("order_items"), 0);
@@ -163,13 +172,16 @@ TEST_F(OrdersTest, InitialPaymentIsRecordedAsACashPaymentRow) {
   int64_t c = customer();
   for (const char* command : {"create_order", "create_corporate_order"}) {
     SCOPED_TRACE(command);
-    int64_t id = create(command, "{\"customerId\":" + str(c) +
-                                     R"(,"items":[[4,1,5000,null]],"paymentType":"nasiya","initialPayment":2000})");
+    int64_t id = create(
+        command, "{\"customerId\":" + str(c) +
+                     R"(,"items":[[4,1,5000,null]],"paymentType":"nasiya","initialPayment":2000})");
     EXPECT_EQ(q("SELECT group_concat(amount || ':' || payment_type) FROM payments WHERE "
-                "order_id = " + str(id)),
+                "order_id = " +
+                str(id)),
               "2000:Naqd");
     EXPECT_EQ(q("SELECT paid_amount = (SELECT SUM(amount) FROM payments WHERE order_id = o.id) "
-                "FROM orders o WHERE id = " + str(id)),
+                "FROM orders o WHERE id = " +
+                str(id)),
               "1");
     // The order's own amounts and debts row are as without the payment row.
     EXPECT_EQ(q("SELECT paid_amount || '|' || debt_amount FROM orders WHERE id = " + str(id)),
@@ -178,26 +190,29 @@ TEST_F(OrdersTest, InitialPaymentIsRecordedAsACashPaymentRow) {
   }
   // No payment, or a payment of 0, writes no row.
   int64_t none = create("create_order", "{\"customerId\":" + str(c) + ",\"items\":[]}");
-  int64_t zero = create("create_order",
-                        "{\"customerId\":" + str(c) + ",\"items\":[],\"initialPayment\":0}");
-  EXPECT_EQ(q("SELECT COUNT(*) FROM payments WHERE order_id IN (" + str(none) + "," + str(zero) +
-              ")"),
-            "0");
+  int64_t zero =
+      create("create_order", "{\"customerId\":" + str(c) + ",\"items\":[],\"initialPayment\":0}");
+  EXPECT_EQ(
+      q("SELECT COUNT(*) FROM payments WHERE order_id IN (" + str(none) + "," + str(zero) + ")"),
+      "0");
 }
 
 TEST_F(OrdersTest, DealerOrderItemsOnServiceZeroWithTheirNames) {
   int64_t c = customer();
-  int64_t id = create("create_dealer_order",
-                      "{\"customerId\":" + str(c) +
-                          R"(,"items":[{"custom_name":"Stend","quantity":2,"price":500},["Roll-up",1,200,"kv.m"],["",0.5,400,null]],)"
-                          R"("currency":"USD","taskDescription":"Tez"})");
+  int64_t id = create(
+      "create_dealer_order",
+      "{\"customerId\":" + str(c) +
+          R"(,"items":[{"custom_name":"Stend","quantity":2,"price":500},["Roll-up",1,200,"kv.m"],["",0.5,400,null]],)"
+          R"("currency":"USD","taskDescription":"Tez"})");
   std::string sid = str(id);
   EXPECT_EQ(q("SELECT total_amount || '|' || paid_amount || '|' || debt_amount || '|' || status "
               "|| '|' || currency || '|' || payment_type || '|' || COALESCE(debt_deadline, 'N') "
-              "|| '|' || debt_status FROM orders WHERE id = " + sid),
+              "|| '|' || debt_status FROM orders WHERE id = " +
+              sid),
             "1200|0|1200|Yangi|USD|naqd|N|yopilgan");
   EXPECT_EQ(q("SELECT group_concat(service_id || ':' || custom_name || ':' || unit, ',') FROM "
-              "order_items WHERE order_id = " + sid),
+              "order_items WHERE order_id = " +
+              sid),
             "0:Stend:dona,0:Roll-up:kv.m,0::dona");
   EXPECT_EQ(count("debts"), 0);
   EXPECT_EQ(count("payments"), 0);
@@ -221,8 +236,9 @@ TEST_F(OrdersTest, MissingReferencesLeaveNothingBehind) {
     std::string args;
   } cases[] = {
       {"create_order", R"({"customerId":999,"items":[[1,1,100,null]],"paymentType":"nasiya"})"},
-      {"create_order", "{\"customerId\":" + str(c) +
-                           R"(,"items":[[1,1,100,null],[999,1,100,null]],"paymentType":"nasiya","initialPayment":50})"},
+      {"create_order",
+       "{\"customerId\":" + str(c) +
+           R"(,"items":[[1,1,100,null],[999,1,100,null]],"paymentType":"nasiya","initialPayment":50})"},
       {"create_corporate_order",
        "{\"customerId\":" + str(c) + R"(,"items":[[1,1,100,null]],"designerId":999})"},
       {"create_dealer_order", R"({"customerId":999,"items":[["x",1,100,null]],"currency":"UZS"})"},
@@ -252,8 +268,10 @@ class OrderEditTest : public OrdersTest {
   // An order of total 10000 with 3000 paid on credit: its debts row is 7000.
   void SetUp() override {
     cust = customer();
-    order = create("create_order", "{\"customerId\":" + str(cust) +
-                                       R"(,"items":[[4,2,5000,null]],"paymentType":"nasiya","initialPayment":3000,"deadline":"D"})");
+    order = create(
+        "create_order",
+        "{\"customerId\":" + str(cust) +
+            R"(,"items":[[4,2,5000,null]],"paymentType":"nasiya","initialPayment":3000,"deadline":"D"})");
     ASSERT_EQ(q("SELECT amount FROM debts WHERE order_id = " + str(order)), "7000");
   }
   Reply edit(const std::string& rest) {
@@ -261,9 +279,11 @@ class OrderEditTest : public OrdersTest {
                                         "," + rest + "}");
   }
   std::string money() {
-    return q("SELECT o.total_amount || '|' || o.paid_amount || '|' || o.debt_amount || '|' || "
-             "o.status || '|' || d.amount || '|' || d.status FROM orders o JOIN debts d ON "
-             "d.order_id = o.id WHERE o.id = " + str(order));
+    return q(
+        "SELECT o.total_amount || '|' || o.paid_amount || '|' || o.debt_amount || '|' || "
+        "o.status || '|' || d.amount || '|' || d.status FROM orders o JOIN debts d ON "
+        "d.order_id = o.id WHERE o.id = " +
+        str(order));
   }
   int64_t cust = 0;
   int64_t order = 0;
@@ -281,9 +301,11 @@ TEST_F(OrderEditTest, DebtsRowFollowsTheNewTotal) {
 }
 
 TEST_F(OrderEditTest, ReplacesItemsAndClearsAbsentFields) {
-  ASSERT_TRUE(edit(R"("items":[{"service_id":1,"quantity":3,"price":100}],"designerId":1)").resolved);
+  ASSERT_TRUE(
+      edit(R"("items":[{"service_id":1,"quantity":3,"price":100}],"designerId":1)").resolved);
   EXPECT_EQ(q("SELECT COALESCE(deadline, 'N') || '|' || designer_id || '|' || "
-              "COALESCE(task_description, 'N') FROM orders WHERE id = " + str(order)),
+              "COALESCE(task_description, 'N') FROM orders WHERE id = " +
+              str(order)),
             "N|1|N");
   EXPECT_EQ(q("SELECT group_concat(service_id || ':' || quantity || ':' || unit) FROM order_items"),
             "1:3.0:dona");
@@ -293,7 +315,8 @@ TEST_F(OrderEditTest, ReplacesItemsAndClearsAbsentFields) {
 }
 
 TEST_F(OrderEditTest, OrderWithoutDebtsRowGetsNone) {
-  int64_t cash = create("create_order", "{\"customerId\":" + str(cust) + R"(,"items":[[1,1,100,null]]})");
+  int64_t cash =
+      create("create_order", "{\"customerId\":" + str(cust) + R"(,"items":[[1,1,100,null]]})");
   ASSERT_TRUE(app.call("update_order", "{\"orderId\":" + str(cash) + ",\"customerId\":" +
                                            str(cust) + R"(,"items":[[1,9,100,null]]})")
                   .resolved);
@@ -319,8 +342,8 @@ TEST_F(OrderEditTest, FailedEditChangesNothing) {
   EXPECT_EQ(q("SELECT group_concat(service_id) FROM order_items"), "4");
   EXPECT_EQ(count("audit_logs"), audits);
 
-  Reply moved = app.call("update_order", "{\"orderId\":" + str(order) +
-                                             R"(,"customerId":999,"items":[]})");
+  Reply moved =
+      app.call("update_order", "{\"orderId\":" + str(order) + R"(,"customerId":999,"items":[]})");
   EXPECT_EQ(moved.error(), "FOREIGN KEY constraint failed");
   EXPECT_EQ(q("SELECT customer_id FROM orders WHERE id = " + str(order)), str(cust));
 }
@@ -329,8 +352,8 @@ TEST_F(OrderEditTest, UnknownOrderFailsWithItemsAndSucceedsWithout) {
   Reply with_items = app.call("update_order", "{\"orderId\":555,\"customerId\":" + str(cust) +
                                                   R"(,"items":[[1,1,1,null]]})");
   EXPECT_EQ(with_items.error(), "FOREIGN KEY constraint failed");
-  Reply without = app.call("update_order", "{\"orderId\":555,\"customerId\":" + str(cust) +
-                                               R"(,"items":[]})");
+  Reply without =
+      app.call("update_order", "{\"orderId\":555,\"customerId\":" + str(cust) + R"(,"items":[]})");
   EXPECT_TRUE(without.resolved) << without.json;
   EXPECT_EQ(q("SELECT details FROM audit_logs ORDER BY id DESC LIMIT 1"), "Buyurtma ID: 555");
 }
@@ -338,26 +361,31 @@ TEST_F(OrderEditTest, UnknownOrderFailsWithItemsAndSucceedsWithout) {
 // An edit of the deadline alone must not lose the names of free-named
 // items: the desk sends each item back with its custom_name.
 TEST_F(OrderEditTest, ItemObjectsKeepTheirCustomNames) {
-  int64_t dealer = create("create_dealer_order",
-                          "{\"customerId\":" + str(cust) +
-                              R"(,"items":[["Stend",2,500,null],["Roll-up",1,200,"kv.m"]],"currency":"USD"})");
-  Reply r = app.call("update_order",
-                     "{\"orderId\":" + str(dealer) + ",\"customerId\":" + str(cust) +
-                         R"(,"items":[{"service_id":0,"quantity":2,"price":500,"custom_name":"Stend"},)"
-                         R"({"service_id":0,"quantity":1,"price":200,"unit":"kv.m","custom_name":"Roll-up"}],)"
-                         R"("deadline":"2025-03-01"})");
+  int64_t dealer =
+      create("create_dealer_order",
+             "{\"customerId\":" + str(cust) +
+                 R"(,"items":[["Stend",2,500,null],["Roll-up",1,200,"kv.m"]],"currency":"USD"})");
+  Reply r = app.call(
+      "update_order",
+      "{\"orderId\":" + str(dealer) + ",\"customerId\":" + str(cust) +
+          R"(,"items":[{"service_id":0,"quantity":2,"price":500,"custom_name":"Stend"},)"
+          R"({"service_id":0,"quantity":1,"price":200,"unit":"kv.m","custom_name":"Roll-up"}],)"
+          R"("deadline":"2025-03-01"})");
   ASSERT_TRUE(r.resolved) << r.json;
   EXPECT_EQ(q("SELECT group_concat(COALESCE(custom_name, 'N') || ':' || unit, ',') FROM "
-              "order_items WHERE order_id = " + str(dealer)),
+              "order_items WHERE order_id = " +
+              str(dealer)),
             "Stend:dona,Roll-up:kv.m");
   Reply detail = app.call("get_order_by_id", "{\"orderId\":" + str(dealer) + "}");
   EXPECT_EQ(detail.value()["items"][1]["custom_name"], "Roll-up");
 
   // Items sent without a name, in either form, are plain items.
-  ASSERT_TRUE(app.call("update_order", "{\"orderId\":" + str(dealer) + ",\"customerId\":" +
-                                           str(cust) +
-                                           R"(,"items":[[0,2,500,null],{"service_id":0,"quantity":1,"price":1,"custom_name":null}]})")
-                  .resolved);
+  ASSERT_TRUE(
+      app.call(
+             "update_order",
+             "{\"orderId\":" + str(dealer) + ",\"customerId\":" + str(cust) +
+                 R"(,"items":[[0,2,500,null],{"service_id":0,"quantity":1,"price":1,"custom_name":null}]})")
+          .resolved);
   EXPECT_EQ(q("SELECT COUNT(*) FROM order_items WHERE order_id = " + str(dealer) +
               " AND custom_name IS NULL"),
             "2");
@@ -367,20 +395,24 @@ class OrderDeleteTest : public OrdersTest {};
 
 TEST_F(OrderDeleteTest, RemovesEverythingThatHangsOnTheOrder) {
   int64_t c = customer();
-  int64_t order = create("create_order", "{\"customerId\":" + str(c) +
-                                             R"(,"items":[[1,1,100,null],[2,1,100,null]],"paymentType":"nasiya","initialPayment":50})");
+  int64_t order = create(
+      "create_order",
+      "{\"customerId\":" + str(c) +
+          R"(,"items":[[1,1,100,null],[2,1,100,null]],"paymentType":"nasiya","initialPayment":50})");
   std::string sid = str(order);
   auto conn = app.raw();
-  ASSERT_TRUE(conn.execute("INSERT INTO status_history (order_id, status) VALUES (?1, 'Yangi')",
-                           {order}));
-  ASSERT_TRUE(conn.execute("INSERT INTO payments (order_id, amount, payment_type) VALUES (?1, 5, "
-                           "'Click')",
-                           {order}));
+  ASSERT_TRUE(
+      conn.execute("INSERT INTO status_history (order_id, status) VALUES (?1, 'Yangi')", {order}));
+  ASSERT_TRUE(
+      conn.execute("INSERT INTO payments (order_id, amount, payment_type) VALUES (?1, 5, "
+                   "'Click')",
+                   {order}));
   // Rows that name the order without a foreign key stay.
   ASSERT_TRUE(conn.execute("INSERT INTO materials (name, unit) VALUES ('Qog''oz', 'list')"));
-  ASSERT_TRUE(conn.execute("INSERT INTO inventory_transactions (material_id, quantity, type, "
-                           "related_order_id) VALUES (1, 2.0, 'chiqim', ?1)",
-                           {order}));
+  ASSERT_TRUE(
+      conn.execute("INSERT INTO inventory_transactions (material_id, quantity, type, "
+                   "related_order_id) VALUES (1, 2.0, 'chiqim', ?1)",
+                   {order}));
 
   Reply r = app.call("delete_order", "{\"id\":" + sid + "}");
   ASSERT_TRUE(r.resolved) << r.json;
@@ -404,8 +436,10 @@ TEST_F(OrderDeleteTest, UnknownIdSucceedsWithItsAuditRow) {
 // of its items, payments and debts.
 TEST_F(OrderDeleteTest, FailingStatementLeavesTheOrderWhole) {
   int64_t c = customer();
-  int64_t order = create("create_order", "{\"customerId\":" + str(c) +
-                                             R"(,"items":[[1,1,100,null]],"paymentType":"nasiya","initialPayment":40})");
+  int64_t order =
+      create("create_order",
+             "{\"customerId\":" + str(c) +
+                 R"(,"items":[[1,1,100,null]],"paymentType":"nasiya","initialPayment":40})");
   app.raw().execute_batch(
       "CREATE TRIGGER keep_orders BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, "
       "'orders are kept'); END");
@@ -422,9 +456,10 @@ class OrderReadTest : public OrdersTest {};
 
 TEST_F(OrderReadTest, DetailJsonWithDefaultsAndItems) {
   int64_t c = customer("Ali", "+998 90 123");
-  int64_t order = create("create_order",
-                         "{\"customerId\":" + str(c) +
-                             R"(,"items":[[1,2,500,null],{"service_id":2,"quantity":2.5,"price":1500,"unit":"kg"}]})");
+  int64_t order = create(
+      "create_order",
+      "{\"customerId\":" + str(c) +
+          R"(,"items":[[1,2,500,null],{"service_id":2,"quantity":2.5,"price":1500,"unit":"kg"}]})");
   app.raw().execute("UPDATE orders SET created_at = '2025-01-01 10:00:00'");
   Reply r = app.call("get_order_by_id", "{\"orderId\":" + str(order) + "}");
   ASSERT_TRUE(r.resolved) << r.json;
@@ -452,8 +487,9 @@ TEST_F(OrderReadTest, MissingOrderHasNoRows) {
 
 TEST_F(OrderReadTest, DetailReadRulesForOddStoredValues) {
   int64_t c = customer();
-  int64_t order = create("create_order", "{\"customerId\":" + str(c) +
-                                             R"(,"items":[[1,1,100,null],[2,1,200,null],[3,1,300,null]]})");
+  int64_t order =
+      create("create_order", "{\"customerId\":" + str(c) +
+                                 R"(,"items":[[1,1,100,null],[2,1,200,null],[3,1,300,null]]})");
   std::string sid = str(order);
   auto conn = db::Connection::open(app.db_path());
   ASSERT_TRUE(conn);
@@ -465,9 +501,10 @@ TEST_F(OrderReadTest, DetailReadRulesForOddStoredValues) {
   ASSERT_TRUE(conn->execute("UPDATE orders SET task_description = X'00', payment_type = X'07'"));
   ASSERT_TRUE(conn->execute("UPDATE order_items SET price = 'narx' WHERE service_id = 2"));
   ASSERT_TRUE(conn->execute("UPDATE order_items SET service_id = 'x' WHERE service_id = 3"));
-  ASSERT_TRUE(conn->execute("INSERT INTO order_items (order_id, service_id, quantity, price) "
-                            "VALUES (?1, 777, 1, 5)",
-                            {order}));
+  ASSERT_TRUE(
+      conn->execute("INSERT INTO order_items (order_id, service_id, quantity, price) "
+                    "VALUES (?1, 777, 1, 5)",
+                    {order}));
 
   Reply r = app.call("get_order_by_id", "{\"orderId\":" + sid + "}");
   ASSERT_TRUE(r.resolved) << r.json;
@@ -491,24 +528,28 @@ TEST_F(OrderReadTest, DetailReadRulesForOddStoredValues) {
 
 TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
   int64_t c = customer("Ali");
-  int64_t first = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[[1,1,100,null]]})");
-  int64_t second = create("create_order", "{\"customerId\":" + str(c) +
-                                              R"(,"items":[],"designerId":1,"taskDescription":"T"})");
+  int64_t first =
+      create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[[1,1,100,null]]})");
+  int64_t second =
+      create("create_order",
+             "{\"customerId\":" + str(c) + R"(,"items":[],"designerId":1,"taskDescription":"T"})");
   int64_t archived = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
   int64_t null_flag = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
   int64_t orphan = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
   auto conn = db::Connection::open(app.db_path());
   ASSERT_TRUE(conn);
   ASSERT_TRUE(conn->execute_batch("PRAGMA foreign_keys = OFF"));
-  ASSERT_TRUE(conn->execute("UPDATE orders SET created_at = '2025-01-01 10:00:00', status = "
-                            "'Yakunlandi' WHERE id = ?1",
-                            {first}));
+  ASSERT_TRUE(
+      conn->execute("UPDATE orders SET created_at = '2025-01-01 10:00:00', status = "
+                    "'Yakunlandi' WHERE id = ?1",
+                    {first}));
   ASSERT_TRUE(conn->execute("UPDATE orders SET created_at = '2025-01-01 10:01:00' WHERE id = ?1",
                             {second}));
   ASSERT_TRUE(conn->execute("UPDATE orders SET is_archived = 1 WHERE id = ?1", {archived}));
-  ASSERT_TRUE(conn->execute("UPDATE orders SET is_archived = NULL, created_at = '2024-12-31 "
-                            "00:00:00' WHERE id = ?1",
-                            {null_flag}));
+  ASSERT_TRUE(
+      conn->execute("UPDATE orders SET is_archived = NULL, created_at = '2024-12-31 "
+                    "00:00:00' WHERE id = ?1",
+                    {null_flag}));
   ASSERT_TRUE(conn->execute("UPDATE orders SET customer_id = 999 WHERE id = ?1", {orphan}));
 
   Reply r = app.call("get_active_orders");
@@ -517,11 +558,13 @@ TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
                         "\"2025-01-01 10:01:00\",\"designer_id\":1,\"task_description\":\"T\"},"
-                        "{\"id\":" + str(first) +
+                        "{\"id\":" +
+                        str(first) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":100,\"paid_amount\":0,"
                         "\"debt_amount\":100,\"status\":\"Yakunlandi\",\"created_at\":"
                         "\"2025-01-01 10:00:00\",\"designer_id\":null,\"task_description\":null},"
-                        "{\"id\":" + str(null_flag) +
+                        "{\"id\":" +
+                        str(null_flag) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
                         "\"2024-12-31 00:00:00\",\"designer_id\":null,\"task_description\":null}]");
@@ -547,7 +590,8 @@ TEST_F(OrdersTest, PoisonedLockRefusesEveryOrderCommand) {
   for (auto [name, args] : std::vector<std::pair<std::string, std::string>>{
            {"create_order", "{\"customerId\":" + cid + ",\"items\":[]}"},
            {"create_corporate_order", "{\"customerId\":" + cid + ",\"items\":[]}"},
-           {"create_dealer_order", "{\"customerId\":" + cid + ",\"items\":[],\"currency\":\"USD\"}"},
+           {"create_dealer_order",
+            "{\"customerId\":" + cid + ",\"items\":[],\"currency\":\"USD\"}"},
            {"update_order", "{\"orderId\":1,\"customerId\":" + cid + ",\"items\":[]}"},
            {"delete_order", R"({"id":1})"},
            {"get_order_by_id", R"({"orderId":1})"},

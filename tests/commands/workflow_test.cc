@@ -42,18 +42,18 @@ class WorkflowTest : public ::testing::Test {
   }
   int64_t customer() { return exec("INSERT INTO customers (name, phone) VALUES ('Ali', '+998')"); }
   int64_t order(const std::string& items, const std::string& extra = "") {
-    Reply r = app.call("create_order", "{\"customerId\":" + str(customer()) +
-                                           ",\"items\":" + items + extra + "}");
+    Reply r = app.call("create_order",
+                       "{\"customerId\":" + str(customer()) + ",\"items\":" + items + extra + "}");
     EXPECT_TRUE(r.resolved) << r.json;
     return r.resolved ? r.value().get<int64_t>() : -1;
   }
   Reply assign(int64_t order_id, int64_t designer_id) {
-    return app.call("assign_to_designer", "{\"orderId\":" + str(order_id) +
-                                              ",\"designerId\":" + str(designer_id) + "}");
+    return app.call("assign_to_designer",
+                    "{\"orderId\":" + str(order_id) + ",\"designerId\":" + str(designer_id) + "}");
   }
   Reply set_status(int64_t order_id, const std::string& status, const std::string& extra = "") {
-    return app.call("update_order_status",
-                    "{\"orderId\":" + str(order_id) + ",\"status\":\"" + status + "\"" + extra + "}");
+    return app.call("update_order_status", "{\"orderId\":" + str(order_id) + ",\"status\":\"" +
+                                               status + "\"" + extra + "}");
   }
   std::string q(const std::string& sql) { return app.scalar(sql); }
   int64_t count(const std::string& table) { return std::stoll(q("SELECT COUNT(*) FROM " + table)); }
@@ -73,9 +73,11 @@ TEST_F(WorkflowTest, AssignmentStoresHistoryAndPostsTheExactBody) {
   // Free-named items: a dealer's name wins, an empty one falls back to the
   // service, an item of a missing service without a name is "Noma'lum", and
   // a null unit is sent as "dona".
-  exec("INSERT INTO order_items (order_id, service_id, quantity, price, unit, custom_name) VALUES "
-       "(" + str(id) + ", 0, 1, 10, 'dona', 'Stend'), (" + str(id) + ", 2, 1, 10, 'dona', ''), (" +
-       str(id) + ", 999, 1, 10, NULL, NULL)");
+  exec(
+      "INSERT INTO order_items (order_id, service_id, quantity, price, unit, custom_name) VALUES "
+      "(" +
+      str(id) + ", 0, 1, 10, 'dona', 'Stend'), (" + str(id) + ", 2, 1, 10, 'dona', ''), (" +
+      str(id) + ", 999, 1, 10, NULL, NULL)");
   testing::internal::CaptureStderr();
   Reply r = assign(id, designer);
   std::string diagnostics = testing::internal::GetCapturedStderr();
@@ -85,7 +87,8 @@ TEST_F(WorkflowTest, AssignmentStoresHistoryAndPostsTheExactBody) {
   EXPECT_EQ(last_body(),
             "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":\"+998\","
             "\"deadline\":\"2025-01-02\",\"designer_name\":\"dilshod\",\"designer_telegram_id\":"
-            "\"7001\",\"id\":" + str(id) +
+            "\"7001\",\"id\":" +
+                str(id) +
                 ",\"items\":[{\"name\":\"A4 Oq-qora nusxa\",\"quantity\":2.5,\"unit\":\"dona\"},"
                 "{\"name\":\"Vizitka (100 ta)\",\"quantity\":3.0,\"unit\":\"kv.m\"},"
                 "{\"name\":\"Stend\",\"quantity\":1.0,\"unit\":\"dona\"},"
@@ -97,7 +100,8 @@ TEST_F(WorkflowTest, AssignmentStoresHistoryAndPostsTheExactBody) {
   EXPECT_EQ(q("SELECT status || '|' || designer_id FROM orders WHERE id = " + str(id)),
             "Dizaynerga yuborildi|" + str(designer));
   EXPECT_EQ(q("SELECT group_concat(status || ':' || COALESCE(reason_for_rework, 'N')) FROM "
-              "status_history WHERE order_id = " + str(id)),
+              "status_history WHERE order_id = " +
+              str(id)),
             "Dizaynerga yuborildi:N");
   EXPECT_EQ(count("sync_queue"), 0);
   EXPECT_EQ(q("SELECT COUNT(*) FROM audit_logs WHERE action NOT LIKE 'YANGI BUYURTMA%'"), "0");
@@ -107,11 +111,13 @@ TEST_F(WorkflowTest, AssignmentOfABareOrder) {
   int64_t designer = user("nodira");  // no Telegram id
   int64_t id = order("[]");
   ASSERT_TRUE(assign(id, designer).resolved);
-  EXPECT_EQ(last_body(), "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":"
-                         "\"+998\",\"deadline\":\"\",\"designer_name\":\"nodira\","
-                         "\"designer_telegram_id\":\"\",\"id\":" + str(id) +
-                             ",\"items\":[],\"status\":\"dizaynerga_yuborildi\","
-                             "\"task_description\":null,\"total_amount\":0.0}");
+  EXPECT_EQ(last_body(),
+            "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":"
+            "\"+998\",\"deadline\":\"\",\"designer_name\":\"nodira\","
+            "\"designer_telegram_id\":\"\",\"id\":" +
+                str(id) +
+                ",\"items\":[],\"status\":\"dizaynerga_yuborildi\","
+                "\"task_description\":null,\"total_amount\":0.0}");
 }
 
 TEST_F(WorkflowTest, ReassignmentReplacesTheDesignerAndPostsAgain) {
@@ -136,7 +142,8 @@ TEST_F(WorkflowTest, MissingOrderOrUserFailsAndStoresAndPostsNothing) {
       {"assign_to_designer", "{\"orderId\":999,\"designerId\":" + str(designer) + "}"},
       {"assign_to_designer", "{\"orderId\":" + str(id) + ",\"designerId\":999}"},
       {"update_order_status", R"({"orderId":999,"status":"Yakunlandi"})"},
-      {"update_order_status", "{\"orderId\":" + str(id) + ",\"status\":\"Yakunlandi\",\"printerId\":999}"},
+      {"update_order_status",
+       "{\"orderId\":" + str(id) + ",\"status\":\"Yakunlandi\",\"printerId\":999}"},
   };
   int64_t audits = count("audit_logs");
   for (const Case& k : cases) {
@@ -145,7 +152,8 @@ TEST_F(WorkflowTest, MissingOrderOrUserFailsAndStoresAndPostsNothing) {
     EXPECT_EQ(r.error(), "FOREIGN KEY constraint failed") << k.args;
   }
   EXPECT_EQ(q("SELECT status || '|' || COALESCE(designer_id, 'N') || '|' || "
-              "COALESCE(printer_id, 'N') FROM orders WHERE id = " + str(id)),
+              "COALESCE(printer_id, 'N') FROM orders WHERE id = " +
+              str(id)),
             "To'lov kutilmoqda|N|N");
   EXPECT_EQ(count("status_history"), 0);
   EXPECT_EQ(count("sync_queue"), 0);
@@ -158,8 +166,9 @@ TEST_F(WorkflowTest, UnreadableNoticeFailsTheAssignmentAndRollsBack) {
   int64_t id = order("[]");
   exec("UPDATE orders SET total_amount = 'x' WHERE id = " + str(id));
   Reply r = assign(id, designer);
-  EXPECT_EQ(r.error(),
-            "Failed to get order details: Invalid column type Text at index: 2, name: total_amount");
+  EXPECT_EQ(
+      r.error(),
+      "Failed to get order details: Invalid column type Text at index: 2, name: total_amount");
   EXPECT_EQ(q("SELECT status FROM orders WHERE id = " + str(id)), "To'lov kutilmoqda");
   EXPECT_EQ(count("status_history"), 0);
   EXPECT_EQ(server.request_count(), 0u);
@@ -202,7 +211,7 @@ TEST_F(WorkflowTest, StatusChangeQueuesThePostedBodyAndAudits) {
   int64_t designer = user("dilshod", "'7001'");
   int64_t printer = user("pulat", "'9001'");
   int64_t id = order(R"([[1,2,500,null]])", ",\"designerId\":" + str(designer) +
-                                                 R"(,"deadline":"D","taskDescription":"T")");
+                                                R"(,"deadline":"D","taskDescription":"T")");
   // An item stored without a unit is left out of the message.
   exec("INSERT INTO order_items (order_id, service_id, quantity, price, unit) VALUES (" + str(id) +
        ", 3, 1, 10, NULL)");
@@ -214,7 +223,8 @@ TEST_F(WorkflowTest, StatusChangeQueuesThePostedBodyAndAudits) {
   EXPECT_EQ(r.json, "null");
   std::string expected =
       "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":\"+998\",\"deadline\":"
-      "\"D\",\"designer_name\":\"dilshod\",\"designer_telegram_id\":\"7001\",\"id\":" + str(id) +
+      "\"D\",\"designer_name\":\"dilshod\",\"designer_telegram_id\":\"7001\",\"id\":" +
+      str(id) +
       ",\"items\":[{\"name\":\"A4 Oq-qora nusxa\",\"quantity\":2.0,\"unit\":\"dona\"}],"
       "\"printer_name\":\"pulat\",\"printer_telegram_id\":\"9001\",\"reason_for_rework\":"
       "\"Rang xato\",\"status\":\"pechatga_otkazildi\",\"task_description\":\"T\","
@@ -238,12 +248,14 @@ TEST_F(WorkflowTest, StatusFormNullsAndTheEarlierPrinter) {
   // stays an empty text.
   ASSERT_TRUE(set_status(id, "Tugatildi", ",\"reasonForRework\":\"\",\"printerId\":null").resolved);
   EXPECT_EQ(q("SELECT printer_id FROM orders WHERE id = " + str(id)), str(printer));
-  EXPECT_EQ(last_body(), "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":"
-                         "\"+998\",\"deadline\":null,\"designer_name\":null,"
-                         "\"designer_telegram_id\":null,\"id\":" + str(id) +
-                             ",\"items\":[],\"printer_name\":\"pulat\",\"printer_telegram_id\":"
-                             "null,\"reason_for_rework\":\"\",\"status\":\"Tugatildi\","
-                             "\"task_description\":null,\"total_amount\":0.0}");
+  EXPECT_EQ(last_body(),
+            "{\"currency\":\"UZS\",\"customer_name\":\"Ali\",\"customer_phone\":"
+            "\"+998\",\"deadline\":null,\"designer_name\":null,"
+            "\"designer_telegram_id\":null,\"id\":" +
+                str(id) +
+                ",\"items\":[],\"printer_name\":\"pulat\",\"printer_telegram_id\":"
+                "null,\"reason_for_rework\":\"\",\"status\":\"Tugatildi\","
+                "\"task_description\":null,\"total_amount\":0.0}");
   EXPECT_EQ(q("SELECT group_concat(COALESCE(reason_for_rework, 'N'), ',') FROM status_history"),
             "N,");
   EXPECT_EQ(count("sync_queue"), 2);
@@ -253,13 +265,15 @@ TEST_F(WorkflowTest, UnreadableNoticeGivesTheEmptyNotice) {
   int64_t id = order(R"([[1,1,500,null]])", R"(,"deadline":"D")");
   exec("UPDATE orders SET total_amount = 'x' WHERE id = " + str(id));
   ASSERT_TRUE(set_status(id, "Yakunlandi").resolved);
-  EXPECT_EQ(last_body(), "{\"currency\":\"\",\"customer_name\":\"\",\"customer_phone\":\"\","
-                         "\"deadline\":null,\"designer_name\":null,\"designer_telegram_id\":null,"
-                         "\"id\":" + str(id) +
-                             ",\"items\":[{\"name\":\"A4 Oq-qora nusxa\",\"quantity\":1.0,\"unit\":"
-                             "\"dona\"}],\"printer_name\":null,\"printer_telegram_id\":null,"
-                             "\"reason_for_rework\":null,\"status\":\"Yakunlandi\","
-                             "\"task_description\":null,\"total_amount\":0.0}");
+  EXPECT_EQ(last_body(),
+            "{\"currency\":\"\",\"customer_name\":\"\",\"customer_phone\":\"\","
+            "\"deadline\":null,\"designer_name\":null,\"designer_telegram_id\":null,"
+            "\"id\":" +
+                str(id) +
+                ",\"items\":[{\"name\":\"A4 Oq-qora nusxa\",\"quantity\":1.0,\"unit\":"
+                "\"dona\"}],\"printer_name\":null,\"printer_telegram_id\":null,"
+                "\"reason_for_rework\":null,\"status\":\"Yakunlandi\","
+                "\"task_description\":null,\"total_amount\":0.0}");
 }
 
 TEST_F(WorkflowTest, ServiceDownDuringStatusChangeWritesNothingAndKeepsTheWork) {
@@ -286,8 +300,9 @@ class StockTest : public WorkflowTest {
          ", 0.5), (6, " + str(b) + ", 2), (7, " + str(a) + ", 2)");
   }
   std::string ledger() {
-    return q("SELECT COALESCE(group_concat(material_id || ':' || quantity || ':' || type || ':' || "
-             "related_order_id, ','), '') FROM inventory_transactions");
+    return q(
+        "SELECT COALESCE(group_concat(material_id || ':' || quantity || ':' || type || ':' || "
+        "related_order_id, ','), '') FROM inventory_transactions");
   }
   int64_t a = 0, b = 0;
 };
@@ -370,8 +385,8 @@ TEST_F(WorkflowTest, ArgumentErrorsAreRepliedLaterAndChangeNothing) {
     std::string error;
   } cases[] = {
       {"assign_to_designer", "{\"orderId\":\"" + str(id) + "\",\"designerId\":1}",
-       "invalid args `orderId` for command `assign_to_designer`: invalid type: string \"" + str(id) +
-           "\", expected i64"},
+       "invalid args `orderId` for command `assign_to_designer`: invalid type: string \"" +
+           str(id) + "\", expected i64"},
       {"assign_to_designer", "{\"orderId\":" + str(id) + "}",
        "invalid args `designerId` for command `assign_to_designer`: command assign_to_designer "
        "missing required key designerId"},
