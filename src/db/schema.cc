@@ -148,7 +148,10 @@ const std::array<const char*, 23> kMigrations = {
 // Lookups by parent row that the stock, report and list queries make; they
 // change no column and no result.
 const std::array<const char*, 6> kSpeedIndexes = {
-    "CREATE INDEX IF NOT EXISTS idx_inventory_material_type ON inventory_transactions(material_id, type)",
+    // Covers the stock sums: each is a range of this index alone, with no
+    // visit to the table's rows.
+    "CREATE INDEX IF NOT EXISTS idx_inventory_material_type_quantity ON "
+    "inventory_transactions(material_id, type, quantity)",
     "CREATE INDEX IF NOT EXISTS idx_payments_order ON payments(order_id)",
     "CREATE INDEX IF NOT EXISTS idx_debts_order ON debts(order_id)",
     "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items(order_id)",
