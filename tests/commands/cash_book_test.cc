@@ -189,3 +189,13 @@ TEST(SalaryPayments, ListAndTheirCashEntryDeletedSeparately) {
                         R"("created_at":"2024-05-01 09:00:00"}])");
   EXPECT_EQ(t.call("get_employee_payments", R"({"userId":999})").json, "[]");
 }
+
+TEST(SalaryPayments, AnUnreadableRowFailsTheWholeList) {
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute(
+      "INSERT INTO employee_payments (user_id, amount, payment_type) VALUES (1, 5, 'Oylik'), "
+      "(1, 6, X'00')"));
+  EXPECT_EQ(t.call("get_employee_payments", R"({"userId":1})").error(),
+            "Invalid column type Blob at index: 3, name: payment_type");
+}

@@ -143,3 +143,21 @@ TEST(Reports, DesignerStatsCountTheWindowWhateverTheStatus) {
   EXPECT_EQ(t.call("get_designer_stats", R"({"designerId":8})").json, R"({"total_orders":1})");
   EXPECT_EQ(t.call("get_designer_stats", R"({"designerId":99})").json, R"({"total_orders":0})");
 }
+
+TEST(Reports, UnreadableListRowsAreLeftOut) {
+  TestApp t;
+  auto conn = t.raw();
+  seed_order(conn);
+  pay(conn, 100, "Naqd", stamp(t, 1, "10:00:00"));
+  // A text amount makes its group's sum a real number; a stamp that is not a
+  // date passes the window's text comparison but has no day.
+  ASSERT_TRUE(conn.execute(
+      "INSERT INTO payments (order_id, amount, payment_type, created_at) VALUES (1, 'abc', "
+      "'Click', 'not a date')"));
+  Reply summary = t.call("get_payments_summary");
+  ASSERT_TRUE(summary.resolved) << summary.json;
+  EXPECT_EQ(summary.json, R"([{"payment_type":"Naqd","total_amount":100}])");
+  Reply chart = t.call("get_financial_chart_data");
+  ASSERT_TRUE(chart.resolved) << chart.json;
+  EXPECT_EQ(chart.json, "[{\"date\":\"" + day(t, 1) + "\",\"income\":100,\"expenses\":0}]");
+}
