@@ -159,9 +159,9 @@ TEST(Materials, ReceiptAuditAndMissingMaterial) {
   ASSERT_TRUE(conn.execute("INSERT INTO materials (id, name, unit) VALUES (7, 'm', 'kg')"));
   ASSERT_TRUE(t.call("add_inventory_stock", R"({"materialId":7,"quantity":4})").resolved);
   ASSERT_TRUE(t.call("add_inventory_stock", R"({"materialId":7,"quantity":0.5})").resolved);
-  EXPECT_EQ(
-      t.scalar("SELECT group_concat(quantity || '|' || type, ' / ') FROM inventory_transactions"),
-      "4.0|kirim / 0.5|kirim");
+  EXPECT_EQ(t.scalar("SELECT group_concat(q, ' / ') FROM (SELECT quantity || '|' || type AS q FROM "
+                     "inventory_transactions ORDER BY id)"),
+            "4.0|kirim / 0.5|kirim");
   EXPECT_EQ(t.scalar("SELECT group_concat(action || '|' || details, ' / ') FROM audit_logs"),
             "OMBORGA KIRIM|Material ID #7 ga 4 miqdor kirim qilindi / "
             "OMBORGA KIRIM|Material ID #7 ga 0.5 miqdor kirim qilindi");
