@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 #include "command_interface/dispatcher.h"
@@ -58,12 +58,16 @@ TEST(Backup, CopiesTheLiveFileUnderALocalTimeName) {
 
   fs::path copy = r.value().get<std::string>();
   EXPECT_EQ(copy.parent_path(), target.path());
-  std::smatch m;
   std::string name = copy.filename().string();
-  ASSERT_TRUE(std::regex_match(name, m, std::regex(R"(kadoreq_backup_(\d{8}_\d{6})\.sqlite)")))
-      << name;
-  EXPECT_GE(m[1].str(), local_stamp(before));
-  EXPECT_LE(m[1].str(), local_stamp(after));
+  const std::string prefix = "kadoreq_backup_", suffix = ".sqlite";
+  ASSERT_TRUE(name.starts_with(prefix) && name.ends_with(suffix)) << name;
+  std::string when = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  ASSERT_EQ(when.size(), 15u) << name;
+  for (size_t i = 0; i < when.size(); ++i)
+    EXPECT_TRUE(i == 8 ? when[i] == '_' : std::isdigit(static_cast<unsigned char>(when[i])))
+        << name;
+  EXPECT_GE(when, local_stamp(before));
+  EXPECT_LE(when, local_stamp(after));
   EXPECT_EQ(read_file(copy), read_file(t.db_path()));
 
   // The copy is a database of its own with the latest committed rows.
