@@ -1,6 +1,7 @@
 #include "shell/local_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -120,6 +121,12 @@ std::string LocalServer::origin() const { return "http://127.0.0.1:" + std::to_s
 CommandResult<void> LocalServer::bind(int port) {
   httplib::Server& s = *server_;
   s.set_payload_max_length(kMaxRpcBodyBytes);
+  // The library's default adds SO_REUSEPORT, which would let a second
+  // process bind our port and take a share of the pages' requests.
+  s.set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   s.set_keep_alive_max_count(1000);
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

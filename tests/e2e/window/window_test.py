@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""The real window, end to end: the executable under its own Xvfb display
+with openbox, XDG_DATA_HOME in a temporary folder and a free port. The
+bridge and the link opener are driven through WebKitWebDriver; the window
+is read with xprop/xwininfo and closed with wmctrl, as a person would.
+
+    window_test.py --exe build/brovantelsima [--artifacts DIR]
+"""
+import argparse
+import http.client
+import json
+import os
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+EXE = None
+ARTIFACTS = None
+DISPLAY = None
+TITLE = "Brovan Telsima"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout=20.0, step=0.1, what="condition"):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def start_display():
+    """Our own Xvfb on a free display number, with openbox for the window
+    manager's maximised state and closing."""
+    for n in range(90, 190):
+        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}") or xvfb.poll() is not None,
+                     timeout=10, what="Xvfb")
+        except AssertionError:
+            xvfb.kill()
+            continue
+        if xvfb.poll() is not None:
+            continue
+        env = dict(os.environ, DISPLAY=f":{n}")
+        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        return f":{n}", [wm, xvfb]
+    raise RuntimeError("no free X display")
+
+
+class Run:
+    """One start of the executable in a fresh data folder."""
+
+    def __init__(self, data_home=None, env_extra=None, display=True):
+        self.tmp = tempfile.mkdtemp(prefix="brovan-e2e-")
+        self.data_home = data_home or os.path.join(self.tmp, "data")
+        self.port = free_port()
+        self.env = dict(os.environ)
+        self.env.pop("DISPLAY", None)
+        if display:
+            self.env["DISPLAY"] = DISPLAY
+        self.env.update({
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+            "BROVAN_COMMAND_SERVICE_PORT": str(self.port),
+            "BROVAN_INITIAL_ADMIN_PASSWORD": "tulip482",
+        })
+        self.env.update(env_extra or {})
+        self.proc = None
+
+    @property
+    def db_path(self):
+        return os.path.join(self.data_home, "com.pelmor.brovantelsima", "brovantelsima.sqlite")
+
+    def start(self):
+        self.proc = subprocess.Popen([EXE], env=self.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        return self
+
+    def wait(self, timeout=30):
+        out, err = self.proc.communicate(timeout=timeout)
+        return self.proc.returncode, err
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def rpc(self, command, payload=None):
+        body = {"command": command, "companyId": "COMP-TEST"}
+        if payload is not None:
+            body["payload"] = payload
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            conn.request("POST", "/api/rpc", json.dumps(body),
+                         {"Content-Type": "application/json", "x-company-id": "COMP-TEST"})
+            r = conn.getresponse()
+            return r.status, json.loads(r.read())
+        finally:
+            conn.close()
+
+
+def words(path):
+    with open(path) as f:
+        return f.read().split()
+
+
+def x(*cmd):
+    return subprocess.run(cmd, env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True,
+                          text=True).stdout
+
+
+def window_id():
+    for line in x("wmctrl", "-l").splitlines():
+        parts = line.split(None, 3)
+        if len(parts) == 4 and parts[3] == TITLE:
+            return parts[0]
+    return None
+
+
+class WebDriver:
+    """The few WebDriver endpoints the tests use, over plain HTTP."""
+
+    def __init__(self, run):
+        self.port = free_port()
+        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=run.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self._up, timeout=10, what="WebKitWebDriver")
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": EXE, "args": []}}}}
+        self.session = self.req("POST", "/session", caps)["sessionId"]
+
+    def _up(self):
+        try:
+            self.req("GET", "/status")
+            return True
+        except OSError:
+            return False
+
+    def req(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        r = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
+                                   method=method, headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(r, timeout=60) as f:
+            return json.loads(f.read())["value"]
+
+    def s(self, method, path, body=None):
+        return self.req(method, f"/session/{self.session}{path}", body)
+
+    def script(self, source, *args):
+        return self.s("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def invoke(self, name, args_js="undefined"):
+        """Calls window.__BROVAN__.invoke and reports {ok: value} or {err: reason}."""
+        src = ("const done = arguments[arguments.length - 1];"
+               f"window.__BROVAN__.invoke({json.dumps(name)}, {args_js})"
+               ".then(v => done({ok: v === undefined ? null : v}), e => done({err: e}));")
+        return self.s("POST", "/execute/async", {"script": src, "args": []})
+
+    def find(self, css):
+        v = self.s("POST", "/element", {"using": "css selector", "value": css})
+        return next(iter(v.values()))
+
+    def close(self):
+        try:
+            self.req("DELETE", f"/session/{self.session}")
+        except OSError:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class WindowTest(unittest.TestCase):
+    def test_window_opens_maximised_and_closing_it_exits_0(self):
+        run = Run().start()
+        try:
+            wid = wait_for(window_id, what="the window")
+            wait_for(lambda: os.path.exists(run.db_path), what="the database file")
+            state = x("xprop", "-id", wid, "_NET_WM_STATE", "WM_NAME")
+            self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", state)
+            self.assertIn("_NET_WM_STATE_MAXIMIZED_HORZ", state)
+            self.assertIn(f'WM_NAME(STRING) = "{TITLE}"', state)
+
+            # The pages' first command (device registration, sent before
+            # anyone signs in) found the database ready; their keys
+            # device_id/user_agent were mapped.
+            def registered():
+                with sqlite3.connect(run.db_path) as db:
+                    return db.execute("SELECT COUNT(*) FROM devices").fetchone()[0] == 1
+            wait_for(registered, what="the page's register_device")
+            if ARTIFACTS:
+                x("import", "-window", "root", os.path.join(ARTIFACTS, "window.png"))
+
+            # Restored, the window takes its 1024 x 768 inner size.
+            x("wmctrl", "-i", "-r", wid, "-b", "remove,maximized_vert,maximized_horz")
+            def restored_size():
+                geo = x("xwininfo", "-id", wid)
+                w = [l for l in geo.splitlines() if "Width:" in l]
+                h = [l for l in geo.splitlines() if "Height:" in l]
+                return (w and h and w[0].split()[-1] == "1024" and h[0].split()[-1] == "768")
+            wait_for(restored_size, timeout=10, what="the restored 1024 x 768 size")
+
+            x("wmctrl", "-i", "-c", wid)
+            code, err = run.wait()
+            self.assertEqual(code, 0, err)
+            with sqlite3.connect(run.db_path) as db:
+                self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+        finally:
+            run.stop()
+
+    def test_unwritable_data_folder_exits_101(self):
+        # A regular file where the data folder should be: nothing can be
+        # created below it, even by root.
+        tmp = tempfile.mkdtemp(prefix="brovan-e2e-")
+        try:
+            blocker = os.path.join(tmp, "not-a-folder")
+            open(blocker, "w").close()
+            run = Run(data_home=os.path.join(blocker, "data")).start()
+            code, err = run.wait()
+            run.stop()
+            self.assertEqual(code, 101)
+            self.assertIn("Failed to initialize database: ", err)
+            self.assertIn("unable to open database file", err)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+    def test_no_display_exits_101(self):
+        run = Run(display=False).start()
+        code, err = run.wait()
+        run.stop()
+        self.assertEqual(code, 101)
+        self.assertIn("error while running application: cannot open display", err)
+
+    def test_port_taken_exits_101(self):
+        with socket.socket() as s:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("127.0.0.1", 0))
+            s.listen()
+            run = Run(env_extra={"BROVAN_COMMAND_SERVICE_PORT": str(s.getsockname()[1])}).start()
+            code, err = run.wait()
+            run.stop()
+        self.assertEqual(code, 101)
+        self.assertIn("error while running application: cannot listen on 127.0.0.1:", err)
+
+    def test_local_command_service_over_http(self):
+        run = Run().start()
+        try:
+            wait_for(window_id, what="the window")
+            self.assertEqual(run.rpc("greet", {"name": "Ali"}),
+                             (200, {"success": True,
+                                    "data": "Hello, Ali! You've been greeted from the back end."}))
+            status, users = run.rpc("get_users")
+            self.assertTrue(users["success"], users)
+            self.assertEqual(users["data"][0]["username"], "admin")
+            self.assertEqual(run.rpc("delete_order", {}), (200, {
+                "success": False,
+                "error": "invalid args `id` for command `delete_order`: "
+                         "command delete_order missing required key id"}))
+            self.assertEqual(run.rpc("nope", {}),
+                             (200, {"success": False, "error": "Command nope not found"}))
+            # A foreign origin is refused before anything runs.
+            conn = http.client.HTTPConnection("127.0.0.1", run.port, timeout=10)
+            conn.request("POST", "/api/rpc", json.dumps({"command": "greet"}),
+                         {"Content-Type": "application/json", "Origin": "http://evil.example"})
+            r = conn.getresponse()
+            self.assertEqual(r.status, 403)
+            self.assertFalse(json.loads(r.read())["success"])
+            conn.close()
+        finally:
+            run.stop()
+
+    def test_bridge_and_link_opener_in_the_real_window(self):
+        run = Run(env_extra={"BROVAN_ALLOW_AUTOMATION": "1"})
+        # The system's default handler for web links is a test program that
+        # writes down what it was asked to open.
+        opened = os.path.join(run.tmp, "opened.txt")
+        apps = os.path.join(run.data_home, "applications")
+        os.makedirs(apps)
+        os.makedirs(run.env["XDG_CONFIG_HOME"])
+        handler = os.path.join(run.tmp, "record-url")
+        with open(handler, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+        os.chmod(handler, 0o755)
+        with open(os.path.join(apps, "brovan-test-opener.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test opener\n"
+                    f"Exec={handler} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                    "x-scheme-handler/mailto;\n")
+        with open(os.path.join(run.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n"
+                    "x-scheme-handler/http=brovan-test-opener.desktop\n"
+                    "x-scheme-handler/https=brovan-test-opener.desktop\n"
+                    "x-scheme-handler/mailto=brovan-test-opener.desktop\n")
+
+        wd = WebDriver(run)
+        try:
+            wait_for(lambda: wd.script("return document.readyState") == "complete",
+                     what="the page")
+            self.assertEqual(wd.s("GET", "/url"), f"http://127.0.0.1:{run.port}/")
+            self.assertEqual(wd.script("return document.title"), TITLE)
+
+            self.assertEqual(wd.invoke("greet", '{name: "Ali"}'),
+                             {"ok": "Hello, Ali! You've been greeted from the back end."})
+            users = wd.invoke("get_users")
+            self.assertEqual(users["ok"][0]["username"], "admin", users)
+            created = wd.invoke("create_customer", '{name: "Ali", phone: "+998901234567"}')
+            self.assertIsInstance(created.get("ok"), int, created)
+            self.assertEqual(wd.invoke("Get_users"), {"err": "Command Get_users not found"})
+            self.assertEqual(wd.invoke("delete_order", "new Uint8Array([1, 2])"), {
+                "err": "invalid args `id` for command `delete_order`: command delete_order "
+                       "expected a value for key id but the IPC call used a bytes payload"})
+            self.assertTrue(wd.invoke("assign_to_designer", '{orderId: "7", designerId: 1}')
+                            ["err"].startswith("invalid args `orderId` for command "
+                                               "`assign_to_designer`: "))
+            for name in ("plugin:updater|check", "plugin:window|close"):
+                self.assertEqual(wd.invoke(name, "{}"),
+                                 {"err": f'{name} not allowed on window "main"'})
+            self.assertEqual(wd.invoke("plugin:window|is_maximized", "{}"), {"ok": True})
+            if ARTIFACTS:
+                import base64
+                with open(os.path.join(ARTIFACTS, "webdriver.png"), "wb") as f:
+                    f.write(base64.b64decode(wd.s("GET", "/screenshot")))
+
+            # A "_blank" https link goes to the default handler; the view
+            # stays where it is.
+            wd.script("""
+                const add = (id, href, target) => {
+                  const a = document.createElement('a');
+                  a.id = id; a.href = href; a.textContent = id;
+                  if (target) a.target = target;
+                  a.style = 'position:fixed;left:10px;z-index:99999;display:block;padding:8px;background:#fff';
+                  a.style.top = (10 + 40 * document.querySelectorAll('a[id^=t-]').length) + 'px';
+                  document.body.appendChild(a);
+                };
+                add('t-blank', 'https://example.com/help?x=1', '_blank');
+                add('t-file', 'file:///etc/hostname', '_blank');
+                add('t-mail', 'mailto:desk@example.com', '');
+                add('t-plain', '/plain-target', '');
+            """)
+            wd.s("POST", f"/element/{wd.find('#t-blank')}/click", {})
+            wait_for(lambda: os.path.exists(opened), what="the default handler")
+            self.assertEqual(words(opened), ["https://example.com/help?x=1"])
+            self.assertEqual(wd.s("GET", "/url"), f"http://127.0.0.1:{run.port}/")
+
+            # The rule's buttons and keys. (WebKit's automation reports a
+            # middle-button click as button 0, so these clicks are dispatched
+            # in the page.)
+            clicks = wd.script("""
+                const fire = (id, init) => {
+                  const e = new MouseEvent('click', Object.assign(
+                      {bubbles: true, cancelable: true, composed: true}, init));
+                  document.getElementById(id).dispatchEvent(e);
+                  return e.defaultPrevented;
+                };
+                return [fire('t-blank', {button: 1}), fire('t-blank', {button: 0, altKey: true}),
+                        fire('t-blank', {button: 0, metaKey: true}),
+                        fire('t-mail', {button: 0, ctrlKey: true})];
+            """)
+            self.assertEqual(clicks, [False, False, False, True])
+            wait_for(lambda: len(words(opened)) == 2, what="the Ctrl-click")
+            self.assertEqual(words(opened),
+                             ["https://example.com/help?x=1", "mailto:desk@example.com"])
+            # Out of the rule's schemes: left to the web view, not opened.
+            wd.s("POST", f"/element/{wd.find('#t-file')}/click", {})
+            time.sleep(1.0)
+            self.assertEqual(len(words(opened)), 2)
+
+            # A plain click on a link without a target stays in the view.
+            wd.s("POST", f"/element/{wd.find('#t-plain')}/click", {})
+            wait_for(lambda: wd.s("GET", "/url").endswith("/plain-target"),
+                     what="the in-view navigation")
+            self.assertEqual(len(words(opened)), 2)
+        finally:
+            wd.close()
+            run.stop()
+
+
+def main():
+    global EXE, ARTIFACTS, DISPLAY
+    p = argparse.ArgumentParser()
+    p.add_argument("--exe", required=True)
+    p.add_argument("--artifacts")
+    a, rest = p.parse_known_args()
+    EXE = os.path.abspath(a.exe)
+    if a.artifacts:
+        ARTIFACTS = a.artifacts
+        os.makedirs(ARTIFACTS, exist_ok=True)
+    DISPLAY, procs = start_display()
+    try:
+        prog = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
+        ok = prog.result.wasSuccessful()
+    finally:
+        for proc in procs:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
