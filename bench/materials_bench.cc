@@ -45,40 +45,24 @@ double median_ms(TestApp& t) {
   return runs[runs.size() / 2];
 }
 
-// The two ledger sizes on a fresh database; `cache_kib` (0: SQLite's
-// default) sets the connection's page cache.
-void measure(int cache_kib) {
+}  // namespace
+
+int main() {
   TestApp t;
-  if (cache_kib > 0) {
-    auto db = t.state().lock();
-    (void)(*db)->execute_batch("PRAGMA cache_size = -" + std::to_string(cache_kib));
-  }
   {
     auto conn = t.raw();
     (void)conn.execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
         "INSERT INTO materials (name, unit) SELECT 'Material ' || i, 'kv.m' FROM n");
   }
-  const char* cache = cache_kib > 0 ? "page cache 400 MiB" : "default page cache";
   grow_ledger(t, 200000);
   double small = median_ms(t);
-  std::printf("get_materials, %d materials, 200000 ledger rows, %s: %.2f ms (median of %d)\n",
-              kMaterials, cache, small, kRuns);
+  std::printf("get_materials, %d materials, 200000 ledger rows: %.2f ms (median of %d)\n",
+              kMaterials, small, kRuns);
   grow_ledger(t, 2000000);
   double large = median_ms(t);
-  std::printf("get_materials, %d materials, 2000000 ledger rows, %s: %.2f ms (median of %d)\n",
-              kMaterials, cache, large, kRuns);
-  std::printf("ratio for 10x the ledger, %s: %.2f (linear growth is about 10)\n", cache,
-              large / small);
-}
-
-}  // namespace
-
-int main() {
-  // As shipped, then with the whole ledger index in SQLite's own cache: the
-  // second run shows the query's own growth without the cost of reading
-  // index pages back through the operating system.
-  measure(0);
-  measure(400000);
+  std::printf("get_materials, %d materials, 2000000 ledger rows: %.2f ms (median of %d)\n",
+              kMaterials, large, kRuns);
+  std::printf("ratio for 10x the ledger: %.2f (linear growth is about 10)\n", large / small);
   return 0;
 }
