@@ -2,48 +2,51 @@
 
 #include <exception>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "command_interface/args.h"
 #include "commands/workflow.h"
 #include "lib/db_state.h"
 
+// Lifetime rule of these tasks: a worker thread must not hold the last
+// reference to the application after the call has been answered, or the
+// runtime could be destroyed from one of its own workers. So every reply
+// given on a worker comes after the worker's handle is dropped, and a body
+// that posts takes the handle along to the HTTP client's I/O thread.
+
 namespace {
 
 using namespace args;
 
-// The continuation of a body: wherever the body ends (on this worker, or on
-// the HTTP client's I/O thread after its post), the reply is given from a
-// fresh task on the runtime.
-WorkflowDone reply_later(AppHandle app, ReplyChannel reply) {
-  return [app = std::move(app), reply = std::move(reply)](CommandResult<void> result) mutable {
-    ReplyChannel channel = std::move(reply);
-    app->spawn_command_future([channel, result = std::move(result)]() mutable {
-      if (result)
-        channel.resolve("null");
-      else
-        channel.reject_text(result.error());
-    });
+// Called on the I/O thread when the post has ended: the reply (always null
+// by then) is given from a new task on the runtime.
+PostEnded reply_after_post(AppHandle app, ReplyChannel reply) {
+  return [app = std::move(app), reply = std::move(reply)]() {
+    ReplyChannel channel = reply;
+    app->spawn_command_future([channel]() mutable { channel.resolve("null"); });
   };
 }
 
-// Runs `start(state)` with everything an escaping exception needs: the call
-// still gets its one answer and the worker thread lives on. (An exception
-// thrown while the lock is held has poisoned it by then.)
+void reject_now(AppHandle& app, CommandCall& call, const std::string& text) {
+  app.reset();
+  call.reply.reject_text(text);
+}
+
+// Runs `start(state)`; any exception that escapes still gets the call its
+// one answer and leaves the worker thread alive. (One thrown while the lock
+// was held has poisoned it by then.)
 template <typename Start>
-void run_task(const AppHandle& app, CommandCall& call, Start start) {
+void run_task(AppHandle& app, CommandCall& call, Start start) {
   try {
     DbState* state = app->lookup_managed_state<DbState>();
-    if (state == nullptr) {
-      call.reply.reject_text("state not managed for field `state` on command `" + call.name + "`");
-      return;
-    }
+    if (state == nullptr)
+      return reject_now(app, call,
+                        "state not managed for field `state` on command `" + call.name + "`");
     start(*state);
   } catch (const std::exception& e) {
-    call.reply.reject_text(e.what());
+    reject_now(app, call, e.what());
   } catch (...) {
-    call.reply.reject_text("command stopped abnormally");
+    reject_now(app, call, "command stopped abnormally");
   }
 }
 
@@ -52,24 +55,27 @@ void run_task(const AppHandle& app, CommandCall& call, Start start) {
 void invoke_assign_to_designer(AppHandle app, CommandCall call) {
   run_task(app, call, [&](DbState& state) {
     auto order_id = decode_command_argument<Int>(call, "orderId");
-    if (!order_id) return call.reply.reject_text(order_id.error());
+    if (!order_id) return reject_now(app, call, order_id.error());
     auto designer_id = decode_command_argument<Int>(call, "designerId");
-    if (!designer_id) return call.reply.reject_text(designer_id.error());
-    assign_to_designer(state, *order_id, *designer_id, reply_later(app, call.reply));
+    if (!designer_id) return reject_now(app, call, designer_id.error());
+    auto started = assign_to_designer(state, *order_id, *designer_id,
+                                      reply_after_post(std::move(app), call.reply));
+    if (!started) call.reply.reject_text(started.error());
   });
 }
 
 void invoke_update_order_status(AppHandle app, CommandCall call) {
   run_task(app, call, [&](DbState& state) {
     auto order_id = decode_command_argument<Int>(call, "orderId");
-    if (!order_id) return call.reply.reject_text(order_id.error());
+    if (!order_id) return reject_now(app, call, order_id.error());
     auto status = decode_command_argument<Text>(call, "status");
-    if (!status) return call.reply.reject_text(status.error());
+    if (!status) return reject_now(app, call, status.error());
     auto reason = decode_command_argument<OptText>(call, "reasonForRework");
-    if (!reason) return call.reply.reject_text(reason.error());
+    if (!reason) return reject_now(app, call, reason.error());
     auto printer_id = decode_command_argument<OptInt>(call, "printerId");
-    if (!printer_id) return call.reply.reject_text(printer_id.error());
-    update_order_status(state, *order_id, std::move(*status), std::move(*reason), *printer_id,
-                        reply_later(app, call.reply));
+    if (!printer_id) return reject_now(app, call, printer_id.error());
+    auto started = update_order_status(state, *order_id, std::move(*status), std::move(*reason),
+                                       *printer_id, reply_after_post(std::move(app), call.reply));
+    if (!started) call.reply.reject_text(started.error());
   });
 }

@@ -264,13 +264,13 @@ void invoke_greet(const AppHandle&, CommandCall& c) {
 void spawn_assign_to_designer(const AppHandle& a, CommandCall& c) {
   AppHandle app = clone_app_handle(a);
   a->spawn_command_future([app, call = std::move(c)]() mutable {
-    invoke_assign_to_designer(app, std::move(call));
+    invoke_assign_to_designer(std::move(app), std::move(call));
   });
 }
 void spawn_update_order_status(const AppHandle& a, CommandCall& c) {
   AppHandle app = clone_app_handle(a);
   a->spawn_command_future([app, call = std::move(c)]() mutable {
-    invoke_update_order_status(app, std::move(call));
+    invoke_update_order_status(std::move(app), std::move(call));
   });
 }
 

@@ -226,6 +226,7 @@ struct Transfer {
   SyncPostDone done;
   char error[CURL_ERROR_SIZE] = {};
   long status = 0;  // set once the final status line and headers are in
+  bool setup_failed = false;
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -316,6 +317,11 @@ class SyncClient {
         added.swap(incoming_);
       }
       for (auto& t : added) {
+        if (t->setup_failed) {
+          std::snprintf(t->error, sizeof t->error, "failed to create the HTTP client");
+          finish(*t, CURLE_FAILED_INIT);
+          continue;
+        }
         if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
           finish(*t, CURLE_FAILED_INIT);
           continue;
@@ -432,8 +438,9 @@ void post_order_sync_text(std::string body, SyncPostDone done) {
   // carries no header of ours but the content type.
   if (t->headers) t->headers = curl_slist_append(t->headers, "Expect:");
   if (!t->easy || !t->headers) {
-    SyncPostOutcome outcome{true, "failed to create the HTTP client", 0};
-    t->done(outcome);
+    // Reported from the I/O thread like every other outcome.
+    t->setup_failed = true;
+    client.start(std::move(t));
     return;
   }
   std::string url = s.base_url + "/api/sync_order";

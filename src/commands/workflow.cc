@@ -260,23 +260,30 @@ std::string format_status_change_details(int64_t order_id, const std::string& st
   return text::format("Buyurtma #{} statusi o'zgardi: {}", order_id, status);
 }
 
-void assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id, WorkflowDone done) {
+CommandResult<void> assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id,
+                                       PostEnded post_ended) {
+  // A local, so that on failure it is gone before the caller replies.
+  PostEnded ended = std::move(post_ended);
   auto payload = record_assignment(state, order_id, designer_id);
-  if (!payload) return done(fail(std::move(payload.error())));
-  post_order_sync(*payload, [done = std::move(done)](const SyncPostOutcome& outcome) {
+  if (!payload) return fail(std::move(payload.error()));
+  post_order_sync(*payload, [ended = std::move(ended)](const SyncPostOutcome& outcome) {
     if (outcome.transport_failure)
       write_diagnostic(text::format("Tarmoq xatosi (Bot server ishlamayapti): {}", outcome.error));
     else if (!outcome.success())
       write_diagnostic(text::format("Bot server xatosi: {}", status_with_reason(outcome.status)));
-    done({});
+    ended();
   });
+  return {};
 }
 
-void update_order_status(DbState& state, int64_t order_id, std::string status,
-                         std::optional<std::string> reason_for_rework,
-                         std::optional<int64_t> printer_id, WorkflowDone done) {
+CommandResult<void> update_order_status(DbState& state, int64_t order_id, std::string status,
+                                        std::optional<std::string> reason_for_rework,
+                                        std::optional<int64_t> printer_id, PostEnded post_ended) {
+  // A local, so that on failure it is gone before the caller replies.
+  PostEnded ended = std::move(post_ended);
   auto body = record_status_change(state, order_id, status, reason_for_rework, printer_id);
-  if (!body) return done(fail(std::move(body.error())));
+  if (!body) return fail(std::move(body.error()));
   post_order_sync_text(std::move(*body),
-                       [done = std::move(done)](const SyncPostOutcome&) { done({}); });
+                       [ended = std::move(ended)](const SyncPostOutcome&) { ended(); });
+  return {};
 }

@@ -19,22 +19,27 @@
 #include "lib/command_result.h"
 #include "lib/db_state.h"
 
-// Receives a body's result exactly once: on the calling thread when the
-// body fails before its post, else on the HTTP client's I/O thread after
-// the post has ended.
-using WorkflowDone = std::function<void(CommandResult<void>)>;
+// Called once, on the HTTP client's I/O thread, when a body's post has
+// ended. The body has succeeded by then: its work was committed before the
+// post began, and no outcome of the post is a failure of the command.
+using PostEnded = std::function<void()>;
+
+// Both bodies return once their post has started, or with the error that
+// ended them before it; in that case `post_ended` is never called and is
+// destroyed before the return.
 
 // Sets the order's status to "Dizaynerga yuborildi" and its designer, adds
 // a history row, then posts the assignment form. Failed posts are reported
-// on standard error only; after the commit the result is always success.
-void assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id, WorkflowDone done);
+// on standard error only.
+CommandResult<void> assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id,
+                                       PostEnded post_ended);
 
 // Stores the status (and printer when given), adds a history row, consumes
 // stock for "Ishlab chiqarishda", queues the status form and an audit row,
 // then posts the same message. The post's outcome is ignored.
-void update_order_status(DbState& state, int64_t order_id, std::string status,
-                         std::optional<std::string> reason_for_rework,
-                         std::optional<int64_t> printer_id, WorkflowDone done);
+CommandResult<void> update_order_status(DbState& state, int64_t order_id, std::string status,
+                                        std::optional<std::string> reason_for_rework,
+                                        std::optional<int64_t> printer_id, PostEnded post_ended);
 
 // One "chiqim" ledger row per order item and bill-of-materials line, of the
 // line's quantity times the item's quantity. Runs inside the caller's
