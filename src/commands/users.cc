@@ -79,9 +79,11 @@ CommandResult<std::vector<User>> get_users(DbState& state) {
 CommandResult<int64_t> create_user(DbState& state, std::string username, std::string password,
                                    std::string role, int64_t base_salary,
                                    std::optional<std::string> telegram_id) {
+  // The slow hash is computed before the lock is taken, so other commands
+  // do not wait for it.
+  auto stored = hash_password(password);
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
-  auto stored = hash_password(password);
   if (!stored) return fail(std::move(stored.error()));
   auto r = (*db)->execute(
       "INSERT INTO users (username, password_hash, role, base_salary, telegram_id) VALUES (?1, "
@@ -100,17 +102,21 @@ CommandResult<int64_t> create_user(DbState& state, std::string username, std::st
 CommandResult<void> update_user(DbState& state, int64_t id, std::string username,
                                 std::optional<std::string> password, std::string role,
                                 int64_t base_salary, std::optional<std::string> telegram_id) {
+  // An empty or absent password keeps the old one; a new one is hashed
+  // before the lock is taken.
+  bool keep_password = !password || password->empty();
+  CommandResult<std::string> stored =
+      keep_password ? CommandResult<std::string>(std::string()) : hash_password(*password);
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   CommandResult<int64_t> r;
-  if (!password || password->empty()) {
+  if (keep_password) {
     r = (*db)->execute(
         "UPDATE users SET username = ?1, role = ?2, base_salary = ?3, telegram_id = ?4 WHERE id "
         "= ?5",
         {std::string_view(username), std::string_view(role), base_salary, db::opt(telegram_id),
          id});
   } else {
-    auto stored = hash_password(*password);
     if (!stored) return fail(std::move(stored.error()));
     r = (*db)->execute(
         "UPDATE users SET username = ?1, password_hash = ?2, role = ?3, base_salary = ?4, "
