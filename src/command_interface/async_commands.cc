@@ -23,7 +23,13 @@ using namespace args;
 PostEnded reply_after_post(AppHandle app, ReplyChannel reply) {
   return [app = std::move(app), reply = std::move(reply)]() {
     ReplyChannel channel = reply;
-    app->spawn_command_future([channel]() mutable { channel.resolve("null"); });
+    app->spawn_command_future([channel]() mutable {
+      try {
+        channel.resolve("null");
+      } catch (...) {
+        // The reply's receiver failed; the worker thread lives on.
+      }
+    });
   };
 }
 

@@ -1,6 +1,7 @@
 #include "commands/order_sync.h"
 
 #include <curl/curl.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstring>
@@ -309,6 +310,12 @@ class SyncClient {
   }
 
   void run() {
+    // A TLS write to a peer that has gone raises SIGPIPE in the writing
+    // thread; blocked here, the write just fails and the post reports it.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
       std::vector<std::unique_ptr<Transfer>> added;
       {
