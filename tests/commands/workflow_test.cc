@@ -4,10 +4,8 @@
 // diagnostics, and the asynchronous behaviour of the two commands.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "commands/order_sync.h"
 #include "support/pending_call.h"
@@ -398,17 +396,12 @@ TEST_F(WorkflowTest, ArgumentErrorsAreRepliedLaterAndChangeNothing) {
        "`2.5`, expected i64"},
   };
   for (const Case& k : cases) {
-    // Every worker of the runtime is kept busy, so nothing can have read the
-    // arguments by the time the dispatcher returns.
+    // The runtime runs its queue in order: queued behind more blocked tasks
+    // than it has workers, the command cannot have read its arguments by the
+    // time the dispatcher returns.
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
-    std::atomic<int> busy{0};
-    for (int i = 0; i < 4; ++i)
-      app.app()->spawn_command_future([released, &busy] {
-        ++busy;
-        released.wait();
-      });
-    while (busy.load() < 4) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 16; ++i) app.app()->spawn_command_future([released] { released.wait(); });
     PendingCall call(app.app(), k.command, k.args);
     EXPECT_TRUE(call.handled());
     EXPECT_FALSE(call.replied());
