@@ -307,12 +307,22 @@ class StockTest : public WorkflowTest {
 
 TEST_F(StockTest, ProductionConsumesByBillOfMaterials) {
   int64_t id = order(R"([[6,3,100,null]])");
+  exec("INSERT INTO inventory_transactions (material_id, quantity, type) VALUES (" + str(a) +
+       ", 10, 'kirim'), (" + str(b) + ", 10, 'kirim')");
   ASSERT_TRUE(set_status(id, "Ishlab chiqarishda").resolved);
   std::string o = str(id);
-  EXPECT_EQ(ledger(), str(a) + ":1.5:chiqim:" + o + "," + str(b) + ":6.0:chiqim:" + o);
+  EXPECT_EQ(q("SELECT group_concat(material_id || ':' || quantity || ':' || type || ':' || "
+              "related_order_id, ',') FROM inventory_transactions WHERE type = 'chiqim'"),
+            str(a) + ":1.5:chiqim:" + o + "," + str(b) + ":6.0:chiqim:" + o);
+  // The stock the catalogue shows drops at once.
+  auto materials = app.call("get_materials").value();
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0]["stock"], 8.5);
+  EXPECT_EQ(materials[1]["stock"], 4.0);
   // Twice consumes twice.
   ASSERT_TRUE(set_status(id, "Ishlab chiqarishda").resolved);
-  EXPECT_EQ(q("SELECT SUM(quantity) FROM inventory_transactions WHERE material_id = " + str(a)),
+  EXPECT_EQ(q("SELECT SUM(quantity) FROM inventory_transactions WHERE material_id = " + str(a) +
+              " AND type = 'chiqim'"),
             "3.0");
 }
 
