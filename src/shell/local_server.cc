@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <future>
+#include <thread>
 
 #include "command_interface/dispatcher.h"
 #include "lib/text_format.h"
@@ -175,13 +177,13 @@ CommandResult<void> LocalServer::bind(int port) {
   });
 
   auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-cache");
     auto file = serve_page(pages_, req.path);
     if (!file) {
       res.status = 404;
       res.set_content(error_body(file.error()), "application/json");
       return;
     }
-    res.set_header("Cache-Control", "no-cache");
     res.set_content(std::move(file->body), file->media_type.c_str());
   };
   s.Get(R"(/.*)", serve);
@@ -198,7 +200,14 @@ CommandResult<void> LocalServer::bind(int port) {
 }
 
 void LocalServer::start() {
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, ended] {
+    server_->listen_after_bind();
+    ended->store(true);
+  });
+  // stop() before the loop has begun would be lost and leave it serving
+  // forever, so return only once it runs (or has given up).
+  while (!server_->is_running() && !ended->load()) std::this_thread::yield();
 }
 
 void LocalServer::stop() {

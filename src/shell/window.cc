@@ -66,7 +66,7 @@ struct Shell {
   const WindowConfig* window_config = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  bool setup_done = false;
+  bool setup_started = false;
   std::string setup_error;
 };
 
@@ -109,9 +109,12 @@ bool handle_core(Shell& shell, const std::string& module, ModuleCall& call) {
   return false;
 }
 
+void ensure_setup(Shell& shell);
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
+  ensure_setup(shell);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
 
   CommandCall call;
@@ -171,25 +174,43 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
-// The setup hook runs once the main loop is up: after the window exists
-// and before the page (the only source of bridge calls) is loaded.
-gboolean run_setup(gpointer data) {
-  Shell& shell = *static_cast<Shell*>(data);
+// The setup hook runs once, on the UI thread, after the window exists and
+// before any command: at the first sign of the page loading, so that the
+// database work does not hold up the start of the web process, or at the
+// first bridge message, whichever comes first (or after a short while when
+// no page loads at all). The command service waits for set_ready().
+void ensure_setup(Shell& shell) {
+  if (shell.setup_started) return;
+  shell.setup_started = true;
   auto r = shell.builder.setup(shell.app);
-  shell.setup_done = true;
   if (!r) {
     shell.setup_error = r.error();
     gtk_main_quit();
-    return G_SOURCE_REMOVE;
+    return;
   }
   shell.server->set_ready();
-#ifdef BROVAN_DEVELOPMENT_BUILD
-  std::string url = shell.context.dev_url + shell.window_config->url;
-#else
-  std::string url = shell.server->origin() + shell.window_config->url;
-#endif
-  webkit_web_view_load_uri(shell.view, url.c_str());
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data) {
+  ensure_setup(*static_cast<Shell*>(data));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data) {
+  ensure_setup(*static_cast<Shell*>(data));
+  return FALSE;
+}
+
+gboolean setup_fallback(gpointer data) {
+  ensure_setup(*static_cast<Shell*>(data));
   return G_SOURCE_REMOVE;
+}
+
+std::string start_url(const Shell& shell) {
+#ifdef BROVAN_DEVELOPMENT_BUILD
+  return shell.context.dev_url + shell.window_config->url;
+#else
+  return shell.server->origin() + shell.window_config->url;
+#endif
 }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
@@ -234,7 +255,9 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
     return v != nullptr && std::strcmp(v, "1") == 0;
   }();
 
-  GObjectRef<WebKitWebContext> web_context(webkit_web_context_new());
+  // The default context, as a plain WebKitGTK program uses it.
+  GObjectRef<WebKitWebContext> web_context(
+      WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default())));
   if (automation) {
     webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
     g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -283,7 +306,10 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   if (wc.visible) gtk_widget_show_all(shell.window);
 
   shell.server->start();
-  g_idle_add(run_setup, &shell);
+  webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
+  g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(shell.view, "load-failed", G_CALLBACK(on_load_failed), &shell);
+  g_timeout_add(2000, setup_fallback, &shell);
   gtk_main();
 
   shell.server->stop();

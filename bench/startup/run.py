@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: process start to the first page loaded, for
+brovantelsima and for a bare WebKitGTK window (bare_window.c) loading the
+same pages, under one Xvfb, alternating, in one run.
+
+"Loaded" is the same signal for both: the pages, once their script has run,
+send their first command (register_device). For brovantelsima it shows as
+the device row in its database; for the bare window as the first POST
+/api/rpc to the small server that serves it the same ui/dist.
+
+    bench/startup/run.py --exe build/brovantelsima [--dist ui/dist] [--runs 7]
+Target: median(brovantelsima) <= 1.3 x median(bare window).
+"""
+import argparse
+import http.server
+import os
+import shutil
+import socket
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_xvfb():
+    for n in range(200, 300):
+        if os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                return f":{n}", p
+            if p.poll() is not None:
+                break
+            time.sleep(0.05)
+        p.kill()
+    sys.exit("no free X display")
+
+
+def build_bare(out_dir):
+    exe = os.path.join(out_dir, "bare_window")
+    flags = subprocess.check_output(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1",
+                                     "gtk+-3.0"], text=True).split()
+    subprocess.check_call(["cc", "-O2", os.path.join(HERE, "bare_window.c"), "-o", exe] + flags)
+    return exe
+
+
+class PageServer(http.server.ThreadingHTTPServer):
+    """ui/dist for the bare window, with the pages' fallback to index.html
+    and an /api/rpc that notes when the first command arrives."""
+
+    def __init__(self, dist):
+        self.dist = dist
+        self.first_rpc = None
+        self.event = threading.Event()
+        super().__init__(("127.0.0.1", 0), Handler)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        f = os.path.join(self.server.dist, path.lstrip("/"))
+        if not os.path.isfile(f):
+            f = os.path.join(self.server.dist, "index.html")
+        with open(f, "rb") as fh:
+            body = fh.read()
+        types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                 ".png": "image/png", ".svg": "image/svg+xml"}
+        self.send_response(200)
+        self.send_header("Content-Type", types.get(os.path.splitext(f)[1], "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.server.first_rpc is None:
+            self.server.first_rpc = time.monotonic()
+            self.server.event.set()
+        body = b'{"success":true,"data":null}'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def time_brovan(exe, env):
+    tmp = tempfile.mkdtemp(prefix="brovan-bench-")
+    try:
+        e = dict(env, XDG_DATA_HOME=tmp, BROVAN_COMMAND_SERVICE_PORT=str(free_port()))
+        db = os.path.join(tmp, "com.pelmor.brovantelsima", "brovantelsima.sqlite")
+        t0 = time.monotonic()
+        p = subprocess.Popen([exe], env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            while time.monotonic() - t0 < 60:
+                if os.path.exists(db):
+                    try:
+                        with sqlite3.connect(db, timeout=0.05) as c:
+                            if c.execute("SELECT COUNT(*) FROM devices").fetchone()[0]:
+                                return time.monotonic() - t0
+                    except sqlite3.Error:
+                        pass
+                time.sleep(0.002)
+            raise RuntimeError("brovantelsima did not load its page")
+        finally:
+            p.kill()
+            p.wait()
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def time_bare(exe, dist, env):
+    server = PageServer(dist)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        url = f"http://127.0.0.1:{server.server_address[1]}/"
+        t0 = time.monotonic()
+        p = subprocess.Popen([exe, url], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        try:
+            if not server.event.wait(60):
+                raise RuntimeError("the bare window did not load its page")
+            return server.first_rpc - t0
+        finally:
+            p.kill()
+            p.wait()
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--dist", default=os.path.join(HERE, "..", "..", "ui", "dist"))
+    ap.add_argument("--runs", type=int, default=7)
+    a = ap.parse_args()
+    display, xvfb = start_xvfb()
+    work = tempfile.mkdtemp(prefix="brovan-bench-bin-")
+    try:
+        bare = build_bare(work)
+        env = dict(os.environ, DISPLAY=display, XDG_CACHE_HOME=os.path.join(work, "cache"))
+        # One unmeasured start of each warms the file cache.
+        time_brovan(os.path.abspath(a.exe), env)
+        time_bare(bare, a.dist, env)
+        ours, base = [], []
+        for _ in range(a.runs):
+            ours.append(time_brovan(os.path.abspath(a.exe), env))
+            base.append(time_bare(bare, a.dist, env))
+        mo, mb = statistics.median(ours), statistics.median(base)
+        print(f"brovantelsima: median {mo * 1000:.0f} ms  runs {[round(t * 1000) for t in ours]}")
+        print(f"bare WebKitGTK: median {mb * 1000:.0f} ms  runs {[round(t * 1000) for t in base]}")
+        ratio = mo / mb
+        print(f"ratio {ratio:.2f} (target <= 1.30): {'ok' if ratio <= 1.3 else 'OVER'}")
+        return 0 if ratio <= 1.3 else 1
+    finally:
+        xvfb.terminate()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
