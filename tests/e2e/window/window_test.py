@@ -203,6 +203,9 @@ class WindowTest(unittest.TestCase):
             self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", state)
             self.assertIn("_NET_WM_STATE_MAXIMIZED_HORZ", state)
             self.assertIn(f'WM_NAME(STRING) = "{TITLE}"', state)
+            # The context's 16 x 16 default icon.
+            icon = x("xprop", "-id", wid, "-notype", "_NET_WM_ICON")
+            self.assertIn("Icon (16 x 16)", icon)
 
             # The pages' first command (device registration, sent before
             # anyone signs in) found the database ready; their keys
