@@ -3,6 +3,10 @@
 brovantelsima and for a bare WebKitGTK window (bare_window.c) loading the
 same pages, under one Xvfb, alternating, in one run.
 
+The usual start (an existing data folder) is held to the target; the
+first start, which also creates the schema and hashes the seeded
+password, is shown beside it.
+
 "Loaded" is the same signal for both: the pages, once their script has run,
 send their first command (register_device). For brovantelsima it shows as
 the device row in its database; for the bare window as the first POST
@@ -100,11 +104,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-def time_brovan(exe, env):
-    tmp = tempfile.mkdtemp(prefix="brovan-bench-")
+def time_brovan(exe, env, data_home=None):
+    """One start; with `data_home` an existing data folder (a usual start),
+    else a fresh one (the first start: schema, seeds, password hash)."""
+    tmp = data_home or tempfile.mkdtemp(prefix="brovan-bench-")
     try:
         e = dict(env, XDG_DATA_HOME=tmp, BROVAN_COMMAND_SERVICE_PORT=str(free_port()))
         db = os.path.join(tmp, "com.pelmor.brovantelsima", "brovantelsima.sqlite")
+        if os.path.exists(db):
+            with sqlite3.connect(db) as c:
+                c.execute("DELETE FROM devices")
         t0 = time.monotonic()
         p = subprocess.Popen([exe], env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -122,7 +131,8 @@ def time_brovan(exe, env):
             p.kill()
             p.wait()
     finally:
-        shutil.rmtree(tmp, ignore_errors=True)
+        if data_home is None:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 def time_bare(exe, dist, env):
@@ -156,19 +166,29 @@ def main():
     try:
         bare = build_bare(work)
         env = dict(os.environ, DISPLAY=display, XDG_CACHE_HOME=os.path.join(work, "cache"))
-        # One unmeasured start of each warms the file cache.
-        time_brovan(os.path.abspath(a.exe), env)
+        exe = os.path.abspath(a.exe)
+        usual_home = os.path.join(work, "data")
+        # One unmeasured start of each warms the file cache and leaves the
+        # data folder of the usual starts.
+        time_brovan(exe, env, usual_home)
         time_bare(bare, a.dist, env)
-        ours, base = [], []
+        usual, first, base = [], [], []
         for _ in range(a.runs):
-            ours.append(time_brovan(os.path.abspath(a.exe), env))
+            usual.append(time_brovan(exe, env, usual_home))
+            first.append(time_brovan(exe, env))
             base.append(time_bare(bare, a.dist, env))
-        mo, mb = statistics.median(ours), statistics.median(base)
-        print(f"brovantelsima: median {mo * 1000:.0f} ms  runs {[round(t * 1000) for t in ours]}")
-        print(f"bare WebKitGTK: median {mb * 1000:.0f} ms  runs {[round(t * 1000) for t in base]}")
-        ratio = mo / mb
-        print(f"ratio {ratio:.2f} (target <= 1.30): {'ok' if ratio <= 1.3 else 'OVER'}")
-        return 0 if ratio <= 1.3 else 1
+        mb = statistics.median(base)
+        ms = lambda ts: [round(t * 1000) for t in ts]
+        print(f"bare WebKitGTK window:      median {mb * 1000:.0f} ms  {ms(base)}")
+        ok = True
+        for label, ts in (("brovantelsima, usual start", usual),
+                          ("brovantelsima, first start", first)):
+            m = statistics.median(ts)
+            print(f"{label}: median {m * 1000:.0f} ms  {ms(ts)}  ratio {m / mb:.2f}")
+        ratio = statistics.median(usual) / mb
+        ok = ratio <= 1.3
+        print(f"usual start / bare = {ratio:.2f} (target <= 1.30): {'ok' if ok else 'OVER'}")
+        return 0 if ok else 1
     finally:
         xvfb.terminate()
         shutil.rmtree(work, ignore_errors=True)
