@@ -170,7 +170,11 @@ CommandResult<void> LocalServer::bind(int port) {
   });
 
   s.Post("/api/rpc", [this](const httplib::Request& req, httplib::Response& res) {
-    wait_ready();
+    if (!wait_ready()) {
+      res.status = 503;
+      res.set_content(error_body(abandoned_), "application/json");
+      return;
+    }
     RpcAnswer a = run_rpc_envelope(app_, handler_, req.body);
     res.status = a.status;
     res.set_content(a.body, "application/json");
@@ -221,7 +225,15 @@ void LocalServer::set_ready() {
   ready_cv_.notify_all();
 }
 
-void LocalServer::wait_ready() {
+void LocalServer::abandon(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(ready_mutex_);
+  abandoned_ = reason.empty() ? "setup failed" : reason;
+  ready_ = true;
+  ready_cv_.notify_all();
+}
+
+bool LocalServer::wait_ready() {
   std::unique_lock<std::mutex> lock(ready_mutex_);
   ready_cv_.wait(lock, [this] { return ready_; });
+  return abandoned_.empty();
 }

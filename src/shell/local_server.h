@@ -70,9 +70,13 @@ class LocalServer {
 
   // Commands wait for this: the setup hook has registered the state.
   void set_ready();
+  // The setup hook failed: waiting and later commands are answered with
+  // an error instead of waiting forever.
+  void abandon(const std::string& reason);
 
  private:
-  void wait_ready();
+  // False when the server was abandoned.
+  bool wait_ready();
   PageTable pages_;
   AppHandle app_;
   CommandHandler handler_;
@@ -82,6 +86,7 @@ class LocalServer {
   std::mutex ready_mutex_;
   std::condition_variable ready_cv_;
   bool ready_ = false;
+  std::string abandoned_;
 };
 
 #endif  // BROVAN_SHELL_LOCAL_SERVER_H_

@@ -185,6 +185,7 @@ void ensure_setup(Shell& shell) {
   auto r = shell.builder.setup(shell.app);
   if (!r) {
     shell.setup_error = r.error();
+    shell.server->abandon(r.error());
     gtk_main_quit();
     return;
   }

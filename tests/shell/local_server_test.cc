@@ -303,6 +303,20 @@ TEST(LocalCommandService, CommandsWaitForTheStateInsteadOfFailing) {
   EXPECT_EQ(body_of(r)["success"], true) << r->body;
 }
 
+TEST(LocalCommandService, AFailedSetupAnswersInsteadOfHanging) {
+  Service s(dispatch_command, /*ready=*/false);
+  auto pending = std::async(std::launch::async, [&] {
+    return s.rpc(R"({"command":"get_users"})");
+  });
+  s.server().abandon("Failed to initialize database: disk I/O error");
+  auto r = pending.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 503);
+  EXPECT_EQ(body_of(r), (json{{"success", false},
+                              {"error", "Failed to initialize database: disk I/O error"}}));
+  EXPECT_EQ(s.reached(), 0);
+}
+
 TEST(PageServer, ServesTheEmbeddedFilesByTheirRules) {
   Service s;
   auto client = s.client();
