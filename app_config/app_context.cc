@@ -73,16 +73,16 @@ std::string minisign_public_key_file_base64(const std::string& public_key_line) 
     for (int i = 9; i >= 2; --i) key_id = (key_id << 8) | uint8_t(raw[i]);
   char id[17];
   std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(key_id));
-  std::string file = std::string("untrusted comment: minisign public key ") + id + "\n" +
-                     public_key_line + "\n";
+  std::string file =
+      std::string("untrusted comment: minisign public key ") + id + "\n" + public_key_line + "\n";
   return base64_encode(file);
 }
 
 nlohmann::json updater_settings(int port, const std::string& public_key_line) {
   nlohmann::json u = nlohmann::json::object();
-  u["endpoints"] = nlohmann::json::array(
-      {"http://127.0.0.1:" + std::to_string(port) +
-       "/api/updater?current_version={{current_version}}&target={{target}}"});
+  u["endpoints"] =
+      nlohmann::json::array({"http://127.0.0.1:" + std::to_string(port) +
+                             "/api/updater?current_version={{current_version}}&target={{target}}"});
   u["dangerousInsecureTransportProtocol"] = true;
   u["pubkey"] = minisign_public_key_file_base64(public_key_line);
   return u;

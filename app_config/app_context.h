@@ -7,10 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app_config/permissions.h"
 #include "shell/page_files.h"
@@ -30,8 +29,8 @@ struct WindowConfig {
   bool drag_drop_enabled = true;
   bool use_https_scheme = false;  // the pages' origin is plain HTTP
   bool center = false, fullscreen = false, transparent = false, always_on_top = false,
-       always_on_bottom = false, visible_on_all_workspaces = false,
-       content_protected = false, skip_taskbar = false;
+       always_on_bottom = false, visible_on_all_workspaces = false, content_protected = false,
+       skip_taskbar = false;
   bool devtools = false;  // only debug builds turn this on
 };
 
@@ -50,10 +49,10 @@ struct AppContext {
   std::string version;
   SemVer semver;
   std::vector<WindowConfig> windows;
-  std::string dev_url;       // used by development builds only
-  std::string frontend_dist; // relative to the configuration folder
+  std::string dev_url;        // used by development builds only
+  std::string frontend_dist;  // relative to the configuration folder
   std::vector<std::string> bundle_icons;
-  nlohmann::json plugins;    // module settings by module name
+  nlohmann::json plugins;  // module settings by module name
   PackageInfo package;
   Permissions permissions;
   WindowIcon default_window_icon;

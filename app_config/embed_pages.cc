@@ -67,7 +67,8 @@ void write_bytes(std::ostream& o, const std::string& bytes) {
 void write_path_literal(std::ostream& o, const std::string& path) {
   o << '"';
   for (unsigned char c : path) {
-    if (c == '"' || c == '\\') o << '\\' << c;
+    if (c == '"' || c == '\\')
+      o << '\\' << c;
     else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", c);

@@ -31,9 +31,10 @@ void* context_thread_main(void* arg) {
     job->context.emplace(app_context_entry(job->pages));
   } catch (...) {
     // Nothing may unwind across the thread: say so and end at once.
-    std::fputs("thread 'gen-app-context' panicked: the generated application context "
-               "panicked during creation\n",
-               stderr);
+    std::fputs(
+        "thread 'gen-app-context' panicked: the generated application context "
+        "panicked during creation\n",
+        stderr);
     std::fflush(stderr);
     _exit(kFatalExitCode);
   }

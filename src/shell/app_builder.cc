@@ -21,9 +21,7 @@ Plugin build_updater_plugin() {
   p.name = "updater";
   // The grant never lets a page reach this; it is here so that a call that
   // did would still get its one reply.
-  p.handle = [](ModuleCall& call) {
-    call.reply.reject_text("the update module is not started");
-  };
+  p.handle = [](ModuleCall& call) { call.reply.reject_text("the update module is not started"); };
   return p;
 }
 
@@ -102,8 +100,8 @@ Plugin build_opener_plugin(bool click_script, UrlLauncher launch) {
   if (click_script) p.page_script = kOpenerClickScript;
   p.handle = [launch](ModuleCall& call) {
     if (call.operation != "open_url") {
-      call.reply.reject_text(text::format("plugin:opener|{} is not available in this shell",
-                                          call.operation));
+      call.reply.reject_text(
+          text::format("plugin:opener|{} is not available in this shell", call.operation));
       return;
     }
     auto url = call.args.is_object() ? call.args.find("url") : call.args.end();
@@ -125,9 +123,9 @@ Plugin build_opener_plugin(bool click_script, UrlLauncher launch) {
   return p;
 }
 
-void route_bridge_call(const AppBuilder& builder, const AppContext& context,
-                       const AppHandle& app, const std::string& window_label,
-                       CommandCall& call, const CoreModuleHandler& core) {
+void route_bridge_call(const AppBuilder& builder, const AppContext& context, const AppHandle& app,
+                       const std::string& window_label, CommandCall& call,
+                       const CoreModuleHandler& core) {
   const std::string& name = call.name;
   if (name.rfind("plugin:", 0) == 0) {
     size_t bar = name.find('|');

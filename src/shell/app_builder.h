@@ -9,10 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app_config/app_context.h"
 #include "command_interface/app_handle.h"
@@ -31,9 +30,9 @@ struct ModuleCall {
 };
 
 struct Plugin {
-  std::string name;                        // module name: "opener", "updater"
-  std::string page_script;                 // installed at document start in every page
-  std::function<void(ModuleCall&)> handle; // replies exactly once
+  std::string name;                         // module name: "opener", "updater"
+  std::string page_script;                  // installed at document start in every page
+  std::function<void(ModuleCall&)> handle;  // replies exactly once
 };
 
 struct AppBuilder {
@@ -69,9 +68,9 @@ using CoreModuleHandler = std::function<bool(const std::string& module, ModuleCa
 // checked against the grant (refused when outside it) and handed to its
 // module; anything else goes to the command handler, and a name it does
 // not handle is rejected with "Command {} not found". Answers exactly once.
-void route_bridge_call(const AppBuilder& builder, const AppContext& context,
-                       const AppHandle& app, const std::string& window_label,
-                       CommandCall& call, const CoreModuleHandler& core = {});
+void route_bridge_call(const AppBuilder& builder, const AppContext& context, const AppHandle& app,
+                       const std::string& window_label, CommandCall& call,
+                       const CoreModuleHandler& core = {});
 
 // The page-side glue installed at document start: window.__BROVAN__.invoke
 // (name, args) returning a promise, over the "brovan" message handler.

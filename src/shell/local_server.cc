@@ -17,8 +17,10 @@ std::string remote_only(const std::string& command) {
   return text::format(
       "\"{}\" buyrug'i faqat bulutli xizmatda mavjud: mahalliy dastur uni bajarmaydi", command);
 }
-const char kForeignHost[] = "Ruxsat etilmagan manzil: so'rov dasturning o'z manziliga yuborilishi kerak";
-const char kForeignOrigin[] = "Ruxsat etilmagan manba: so'rov faqat dasturning o'z sahifalaridan qabul qilinadi";
+const char kForeignHost[] =
+    "Ruxsat etilmagan manzil: so'rov dasturning o'z manziliga yuborilishi kerak";
+const char kForeignOrigin[] =
+    "Ruxsat etilmagan manba: so'rov faqat dasturning o'z sahifalaridan qabul qilinadi";
 const char kMethod[] = "Faqat POST so'rovi qabul qilinadi";
 const char kContentType[] = "So'rov turi application/json bo'lishi kerak";
 const char kNotJson[] = "So'rov tanasi to'g'ri JSON emas";
@@ -71,9 +73,9 @@ bool is_json_content_type(const std::string& value) {
   std::string v = lower(value);
   size_t semi = v.find(';');
   std::string media = v.substr(0, semi);
-  media.erase(std::remove_if(media.begin(), media.end(),
-                             [](unsigned char c) { return std::isspace(c); }),
-              media.end());
+  media.erase(
+      std::remove_if(media.begin(), media.end(), [](unsigned char c) { return std::isspace(c); }),
+      media.end());
   return media == "application/json";
 }
 

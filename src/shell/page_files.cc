@@ -20,8 +20,8 @@ CommandResult<std::string> brotli_decode(const PageStream& stream) {
   // An empty file still has a (tiny) stream; the decoder wants a non-null
   // output pointer even for zero bytes.
   char dummy = 0;
-  uint8_t* dst = out.empty() ? reinterpret_cast<uint8_t*>(&dummy)
-                             : reinterpret_cast<uint8_t*>(out.data());
+  uint8_t* dst =
+      out.empty() ? reinterpret_cast<uint8_t*>(&dummy) : reinterpret_cast<uint8_t*>(out.data());
   if (BrotliDecoderDecompress(stream.size, stream.data, &out_size, dst) !=
           BROTLI_DECODER_RESULT_SUCCESS ||
       out_size != stream.plain_size)

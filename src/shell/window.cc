@@ -87,18 +87,23 @@ bool handle_core(Shell& shell, const std::string& module, ModuleCall& call) {
   const std::string& op = call.operation;
   GtkWindow* w = GTK_WINDOW(shell.window);
   if (module == "app") {
-    if (op == "name") return call.reply.resolve(nlohmann::json(shell.context.product_name).dump()), true;
-    if (op == "version") return call.reply.resolve(nlohmann::json(shell.context.version).dump()), true;
+    if (op == "name")
+      return call.reply.resolve(nlohmann::json(shell.context.product_name).dump()), true;
+    if (op == "version")
+      return call.reply.resolve(nlohmann::json(shell.context.version).dump()), true;
     if (op == "identifier")
       return call.reply.resolve(nlohmann::json(shell.context.identifier).dump()), true;
     return false;
   }
   if (module == "window") {
-    if (op == "title") return call.reply.resolve(nlohmann::json(gtk_window_get_title(w)).dump()), true;
+    if (op == "title")
+      return call.reply.resolve(nlohmann::json(gtk_window_get_title(w)).dump()), true;
     if (op == "is_maximized")
       return call.reply.resolve(json_bool(gtk_window_is_maximized(w))), true;
-    if (op == "is_decorated") return call.reply.resolve(json_bool(gtk_window_get_decorated(w))), true;
-    if (op == "is_resizable") return call.reply.resolve(json_bool(gtk_window_get_resizable(w))), true;
+    if (op == "is_decorated")
+      return call.reply.resolve(json_bool(gtk_window_get_decorated(w))), true;
+    if (op == "is_resizable")
+      return call.reply.resolve(json_bool(gtk_window_get_resizable(w))), true;
     if (op == "inner_size") {
       int width = 0, height = 0;
       gtk_window_get_size(w, &width, &height);
@@ -119,8 +124,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
 
   CommandCall call;
   call.reply = ReplyChannel([pending](bool resolved, std::string json) {
-    std::string text = resolved ? "{\"ok\":true,\"value\":" + json + "}"
-                                : "{\"ok\":false,\"error\":" + json + "}";
+    std::string text =
+        resolved ? "{\"ok\":true,\"value\":" + json + "}" : "{\"ok\":false,\"error\":" + json + "}";
     // Asynchronous commands answer from a worker thread.
     run_on_ui_thread([pending, text] { pending->answer(text); });
   });
@@ -242,9 +247,8 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   const WindowConfig& wc = *shell.window_config;
 
   std::string identifier = shell.context.identifier;
-  shell.app = std::make_shared<App>(
-      [identifier] { return user_app_data_dir(identifier); },
-      std::make_shared<TaskRuntime>(4));
+  shell.app = std::make_shared<App>([identifier] { return user_app_data_dir(identifier); },
+                                    std::make_shared<TaskRuntime>(4));
 
   shell.server =
       std::make_unique<LocalServer>(shell.context.pages, shell.app, shell.builder.command_handler);
@@ -267,9 +271,9 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
 
   GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
   auto add_script = [&](const std::string& source) {
-    WebKitUserScript* s = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* s =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), s);
     webkit_user_script_unref(s);
   };
@@ -279,11 +283,11 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   g_signal_connect(content.get(), "script-message-with-reply-received::brovan",
                    G_CALLBACK(on_script_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "brovan",
-                                                                        nullptr);
+                                                                         nullptr);
 
   shell.view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager",
-      content.get(), "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
+      "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   WebKitSettings* ws = webkit_web_view_get_settings(shell.view);
   webkit_settings_set_enable_developer_extras(ws, wc.devtools ? TRUE : FALSE);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);

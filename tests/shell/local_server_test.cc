@@ -1,5 +1,7 @@
 // The page server and the local command service, driven over real loopback
 // HTTP.
+#include "shell/local_server.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "command_interface/dispatcher.h"
-#include "shell/local_server.h"
 #include "support/test_app.h"
 
 PageTable fixture_page_table();
@@ -78,10 +79,12 @@ TEST(LocalCommandService, ArgumentErrorsAndUnknownCommandsComeBackInTheEnvelope)
   };
   const Case cases[] = {
       {R"({"command":"delete_order","payload":{}})",
-       "invalid args `id` for command `delete_order`: command delete_order missing required key id"},
+       "invalid args `id` for command `delete_order`: command delete_order missing required key "
+       "id"},
       // Without "payload" the command gets no keys at all.
       {R"({"command":"delete_order"})",
-       "invalid args `id` for command `delete_order`: command delete_order missing required key id"},
+       "invalid args `id` for command `delete_order`: command delete_order missing required key "
+       "id"},
       {R"({"command":"GET_USERS","payload":{}})", "Command GET_USERS not found"},
       {R"({"command":"get_users ","payload":{}})", "Command get_users  not found"},
   };
@@ -169,8 +172,9 @@ TEST(LocalCommandService, FinancialReportNamesTheNetFigureNetProfit) {
   Service s(rec.handler());
   auto r = s.rpc(R"({"command":"get_financial_report"})");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->body,
-            R"({"success":true,"data":{"total_income":170000,"total_expenses":70000,"net_profit":100000}})");
+  EXPECT_EQ(
+      r->body,
+      R"({"success":true,"data":{"total_income":170000,"total_expenses":70000,"net_profit":100000}})");
 
   // Doubles keep their written form in every other reply.
   Recorder other;
@@ -236,15 +240,16 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
        },
        403, rpc_text::kForeignOrigin},
       {"foreign Origin on a page file",
-       [&](httplib::Client& c) { return c.Get("/", {{"Origin", "http://evil.example"}}); }, 403,
-       rpc_text::kForeignOrigin},
+       [&](httplib::Client& c) {
+         return c.Get("/", {{"Origin", "http://evil.example"}});
+       },
+       403, rpc_text::kForeignOrigin},
       {"GET", [&](httplib::Client& c) { return c.Get("/api/rpc"); }, 405, rpc_text::kMethod},
-      {"PUT", [&](httplib::Client& c) { return c.Put("/api/rpc", greet, "application/json"); },
-       405, rpc_text::kMethod},
+      {"PUT", [&](httplib::Client& c) { return c.Put("/api/rpc", greet, "application/json"); }, 405,
+       rpc_text::kMethod},
       {"DELETE", [&](httplib::Client& c) { return c.Delete("/api/rpc"); }, 405, rpc_text::kMethod},
-      {"text/plain",
-       [&](httplib::Client& c) { return c.Post("/api/rpc", greet, "text/plain"); }, 415,
-       rpc_text::kContentType},
+      {"text/plain", [&](httplib::Client& c) { return c.Post("/api/rpc", greet, "text/plain"); },
+       415, rpc_text::kContentType},
       {"form",
        [&](httplib::Client& c) {
          return c.Post("/api/rpc", greet, "application/x-www-form-urlencoded");
@@ -278,8 +283,8 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
 
   // The same request from its own origin, with the charset parameter,
   // passes; one byte under the limit too.
-  auto ok = s.client().Post("/api/rpc", {{"Origin", own}}, greet,
-                            "application/json; charset=UTF-8");
+  auto ok =
+      s.client().Post("/api/rpc", {{"Origin", own}}, greet, "application/json; charset=UTF-8");
   ASSERT_TRUE(ok);
   EXPECT_EQ(body_of(ok)["success"], true);
   std::string limit(kMaxRpcBodyBytes, ' ');
@@ -292,9 +297,8 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
 
 TEST(LocalCommandService, CommandsWaitForTheStateInsteadOfFailing) {
   Service s(dispatch_command, /*ready=*/false);
-  auto pending = std::async(std::launch::async, [&] {
-    return s.rpc(R"({"command":"get_users"})");
-  });
+  auto pending =
+      std::async(std::launch::async, [&] { return s.rpc(R"({"command":"get_users"})"); });
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   EXPECT_EQ(s.reached(), 0);
   s.server().set_ready();
@@ -305,15 +309,14 @@ TEST(LocalCommandService, CommandsWaitForTheStateInsteadOfFailing) {
 
 TEST(LocalCommandService, AFailedSetupAnswersInsteadOfHanging) {
   Service s(dispatch_command, /*ready=*/false);
-  auto pending = std::async(std::launch::async, [&] {
-    return s.rpc(R"({"command":"get_users"})");
-  });
+  auto pending =
+      std::async(std::launch::async, [&] { return s.rpc(R"({"command":"get_users"})"); });
   s.server().abandon("Failed to initialize database: disk I/O error");
   auto r = pending.get();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 503);
-  EXPECT_EQ(body_of(r), (json{{"success", false},
-                              {"error", "Failed to initialize database: disk I/O error"}}));
+  EXPECT_EQ(body_of(r),
+            (json{{"success", false}, {"error", "Failed to initialize database: disk I/O error"}}));
   EXPECT_EQ(s.reached(), 0);
 }
 

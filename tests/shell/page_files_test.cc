@@ -1,13 +1,13 @@
 // The embedded page table built from tests/shell/fixture_pages by the same
 // build-time tool that embeds ui/dist.
+#include "shell/page_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-
-#include "shell/page_files.h"
 
 PageTable fixture_page_table();
 

@@ -1,11 +1,12 @@
 // The pages' grant, the routing of bridge calls under it, the link opener's
 // scope, and the application context.
+#include "app_config/permissions.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "app_config/app_context.h"
-#include "app_config/permissions.h"
 #include "command_interface/dispatcher.h"
 #include "shell/app_builder.h"
 #include "support/test_app.h"
@@ -22,8 +23,8 @@ TEST(Permissions, GrantResolvesToTheNinetyFourOperationsOfMain) {
     per_module[op.substr(7, op.find('|') - 7)]++;
   }
   const std::map<std::string, int> expected = {
-      {"app", 8},   {"event", 4}, {"image", 5},   {"menu", 22},    {"opener", 2},
-      {"path", 8},  {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 28}};
+      {"app", 8},  {"event", 4},     {"image", 5}, {"menu", 22},   {"opener", 2},
+      {"path", 8}, {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 28}};
   EXPECT_EQ(per_module, expected);
 }
 
@@ -60,10 +61,14 @@ TEST(Permissions, OpenerScope) {
     bool allowed;
   };
   const Case cases[] = {
-      {"https://t.me/brovantelsima_yordam", true}, {"http://example.com/", true},
-      {"mailto:a@b.uz", true},                     {"tel:+998712000000", true},
-      {"file:///etc/passwd", false},               {"javascript:alert(1)", false},
-      {"ftp://example.com", false},                {"httpx://example.com", false},
+      {"https://t.me/brovantelsima_yordam", true},
+      {"http://example.com/", true},
+      {"mailto:a@b.uz", true},
+      {"tel:+998712000000", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.com", false},
+      {"httpx://example.com", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(opener_url_allowed(p, c.url), c.allowed) << c.url;
@@ -174,8 +179,7 @@ TEST(BridgeRouting, DefaultBuilderHandlesNothing) {
 }
 
 std::string base64_decode(const std::string& in) {
-  static const std::string abc =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   uint32_t acc = 0;
   int bits = 0;
@@ -213,10 +217,9 @@ TEST(AppContext, IdentityWindowAndUpdaterSettings) {
   EXPECT_TRUE(w.maximized && w.resizable && w.decorated && w.drag_drop_enabled);
   EXPECT_FALSE(w.fullscreen || w.center || w.always_on_top || w.use_https_scheme);
   EXPECT_EQ(c.frontend_dist, "../dist");
-  EXPECT_EQ(c.bundle_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(c.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                      "icons/128x128@2x.png", "icons/icon.icns",
+                                                      "icons/icon.ico"}));
   EXPECT_EQ(c.default_window_icon.rgba.size(), 1024u);
   EXPECT_EQ(c.permissions.grant.operations.size(), 94u);
 
