@@ -83,6 +83,15 @@ const char kBridgePageScript[] = R"JS(
 })();
 )JS";
 
+const char kForeignPageRefusal[] = "the command bridge serves only the application's own pages";
+
+bool url_on_origin(std::string_view url, std::string_view origin) {
+  if (origin.empty() || url.substr(0, origin.size()) != origin) return false;
+  if (url.size() == origin.size()) return true;
+  char next = url[origin.size()];
+  return next == '/' || next == '?' || next == '#';
+}
+
 CommandResult<void> launch_default_handler(const std::string& url) {
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

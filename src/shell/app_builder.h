@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_config/app_context.h"
@@ -71,6 +72,14 @@ using CoreModuleHandler = std::function<bool(const std::string& module, ModuleCa
 void route_bridge_call(const AppBuilder& builder, const AppContext& context, const AppHandle& app,
                        const std::string& window_label, CommandCall& call,
                        const CoreModuleHandler& core = {});
+
+// Whether `url` is on `origin` ("http://127.0.0.1:3000"): the origin
+// itself, or followed by a path, query or fragment. The bridge serves only
+// the application's own pages, never a site the view was navigated to.
+bool url_on_origin(std::string_view url, std::string_view origin);
+
+// The bridge's refusal of a page from another origin.
+extern const char kForeignPageRefusal[];
 
 // The page-side glue installed at document start: window.__BROVAN__.invoke
 // (name, args) returning a promise, over the "brovan" message handler.

@@ -66,6 +66,7 @@ struct Shell {
   const WindowConfig* window_config = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  std::string pages_origin;  // scheme, host and port of the pages
   bool setup_started = false;
   std::string setup_error;
 };
@@ -119,7 +120,6 @@ void ensure_setup(Shell& shell);
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
-  ensure_setup(shell);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
 
   CommandCall call;
@@ -129,6 +129,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     // Asynchronous commands answer from a worker thread.
     run_on_ui_thread([pending, text] { pending->answer(text); });
   });
+
+  // A site the view was navigated to must not reach the shop's data.
+  const char* page = webkit_web_view_get_uri(shell.view);
+  if (page == nullptr || !url_on_origin(page, shell.pages_origin)) {
+    call.reply.reject_text(kForeignPageRefusal);
+    return TRUE;
+  }
+  ensure_setup(shell);
 
   nlohmann::json message;
   if (jsc_value_is_string(value)) {
@@ -211,11 +219,19 @@ gboolean setup_fallback(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-std::string start_url(const Shell& shell) {
+// "http://127.0.0.1:3000" -> "http://127.0.0.1".
+std::string pattern_without_port(const std::string& origin) {
+  size_t host = origin.find("://");
+  size_t colon = origin.rfind(':');
+  if (host == std::string::npos || colon <= host + 2) return origin;
+  return origin.substr(0, colon);
+}
+
+std::string pages_origin(const Shell& shell) {
 #ifdef BROVAN_DEVELOPMENT_BUILD
-  return shell.context.dev_url + shell.window_config->url;
+  return shell.context.dev_url;
 #else
-  return shell.server->origin() + shell.window_config->url;
+  return shell.server->origin();
 #endif
 }
 
@@ -270,10 +286,15 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   }
 
   GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  shell.pages_origin = pages_origin(shell);
+  // The glue goes only into the application's own pages. WebKit's
+  // patterns take no port; the bridge checks the whole origin itself.
+  std::string own_pages = pattern_without_port(shell.pages_origin) + "/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
   auto add_script = [&](const std::string& source) {
     WebKitUserScript* s =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content.get(), s);
     webkit_user_script_unref(s);
   };
@@ -311,7 +332,7 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   if (wc.visible) gtk_widget_show_all(shell.window);
 
   shell.server->start();
-  webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
+  webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(shell.view, "load-failed", G_CALLBACK(on_load_failed), &shell);
   g_timeout_add(2000, setup_fallback, &shell);

@@ -178,6 +178,28 @@ TEST(BridgeRouting, DefaultBuilderHandlesNothing) {
   EXPECT_EQ(r.error(), "Command greet not found");
 }
 
+TEST(BridgeRouting, OnlyTheApplicationsOwnOriginIsServed) {
+  const std::string own = "http://127.0.0.1:3000";
+  struct Case {
+    const char* url;
+    bool own;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:3000", true},
+      {"http://127.0.0.1:3000/", true},
+      {"http://127.0.0.1:3000/plain-target?x#y", true},
+      {"http://127.0.0.1:3000?q", true},
+      {"http://127.0.0.1:30001/", false},
+      {"http://127.0.0.1:3000.evil.example/", false},
+      {"http://localhost:3000/", false},
+      {"https://127.0.0.1:3000/", false},
+      {"https://example.com/http://127.0.0.1:3000/", false},
+      {"about:blank", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(url_on_origin(c.url, own), c.own) << c.url;
+  EXPECT_FALSE(url_on_origin("http://127.0.0.1:3000/", ""));
+}
+
 std::string base64_decode(const std::string& in) {
   static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;

@@ -396,6 +396,17 @@ class WindowTest(unittest.TestCase):
             wait_for(lambda: wd.s("GET", "/url").endswith("/plain-target"),
                      what="the in-view navigation")
             self.assertEqual(len(words(opened)), 2)
+
+            # A page of another origin gets neither the glue nor the bridge.
+            wd.s("POST", "/url", {"url": f"http://localhost:{run.port}/elsewhere"})
+            self.assertEqual(wd.script("return typeof window.__BROVAN__"), "undefined")
+            direct = wd.s("POST", "/execute/async", {"script": """
+                const done = arguments[arguments.length - 1];
+                window.webkit.messageHandlers.brovan
+                  .postMessage(JSON.stringify({cmd: 'get_users', args: {}}))
+                  .then(t => done(JSON.parse(t)), e => done({thrown: String(e)}));""", "args": []})
+            self.assertEqual(direct, {"ok": False, "error":
+                                      "the command bridge serves only the application's own pages"})
         finally:
             wd.close()
             run.stop()
