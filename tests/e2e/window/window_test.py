@@ -214,7 +214,7 @@ class WindowTest(unittest.TestCase):
                 with sqlite3.connect(run.db_path) as db:
                     return db.execute("SELECT COUNT(*) FROM devices").fetchone()[0] == 1
             wait_for(registered, what="the page's register_device")
-            if ARTIFACTS:
+            if ARTIFACTS and shutil.which("import"):  # ImageMagick, optional
                 x("import", "-window", "root", os.path.join(ARTIFACTS, "window.png"))
 
             # Restored, the window takes its 1024 x 768 inner size.
