@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,18 +18,25 @@ class TaskRuntime {
   explicit TaskRuntime(unsigned workers);
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;
-  // Runs the tasks still queued, then joins the workers.
+  // Lets the workers finish the tasks still queued, then joins them. May
+  // run on one of its own workers (when a task dropped the last owner):
+  // that worker is let go instead and ends after its current task.
   ~TaskRuntime();
 
   // Queues `task`; safe from any thread, also from inside a task.
   void spawn(std::function<void()> task);
 
  private:
-  void work();
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
+  // Shared with the workers, so a worker let go by the destructor can
+  // still see that it has to stop.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+  };
+  static void work(const std::shared_ptr<Queue>& queue);
+  std::shared_ptr<Queue> queue_;
   std::vector<std::thread> workers_;
 };
 

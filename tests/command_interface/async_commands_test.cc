@@ -83,8 +83,11 @@ TEST(AsyncCommandTasks, ApplicationCanBeReleasedRightAfterAPostedReply) {
     auto answer = replied.get_future();
     ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(answer.get(), "null");
+    // The I/O thread may still be letting go of its own reference; the
+    // application must end soon all the same, wherever its last owner is.
     std::weak_ptr<App> watch = app;
     app.reset();
+    for (int i = 0; i < 1000 && !watch.expired(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(watch.expired());
   }
   EXPECT_EQ(server.request_count(), 2u);
