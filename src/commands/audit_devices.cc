@@ -25,25 +25,21 @@ CommandResult<std::vector<AuditLog>> get_audit_logs(DbState& state) {
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<AuditLog> logs;
   // A row that cannot be read is left out; a stepping failure ends the list.
-  while (true) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto id = row.get_int(0);
     auto user_id = row.get_opt_int(1);
     auto username = row.get_opt_text(2);
     auto action = row.get_text(3);
     auto details = row.get_opt_text(4);
     auto created_at = row.get_text(5);
-    if (!id || !user_id || !username || !action || !details || !created_at) continue;
+    if (!id || !user_id || !username || !action || !details || !created_at) return;
     logs.push_back(AuditLog{*id, *user_id, std::move(*username), std::move(*action),
                             std::move(*details), std::move(*created_at)});
-  }
+  });
   return logs;
 }
 
-CommandResult<void> register_device(DbState& state, std::string device_id,
-                                    std::string user_agent) {
+CommandResult<void> register_device(DbState& state, std::string device_id, std::string user_agent) {
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   auto r = (*db)->execute(
@@ -58,19 +54,17 @@ CommandResult<void> register_device(DbState& state, std::string device_id,
 CommandResult<std::vector<Device>> get_devices(DbState& state) {
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
-  auto stmt = (*db)->prepare("SELECT id, device_id, user_agent, last_seen FROM devices ORDER BY last_seen DESC");
+  auto stmt = (*db)->prepare(
+      "SELECT id, device_id, user_agent, last_seen FROM devices ORDER BY last_seen DESC");
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<Device> devices;
-  while (true) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto id = row.get_int(0);
     auto device_id = row.get_text(1);
-    if (!id || !device_id) continue;
+    if (!id || !device_id) return;
     devices.push_back(Device{*id, std::move(*device_id), row.get_text(2).value_or(""),
                              row.get_text(3).value_or("")});
-  }
+  });
   return devices;
 }
 

@@ -338,11 +338,9 @@ CommandResult<OrderDetail> get_order_by_id(DbState& state, int64_t order_id) {
       {order_id});
   if (!stmt) return fail(std::move(stmt.error()));
   // Unreadable rows are left out; a stepping failure ends the list.
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    if (auto item = read_order_item(stmt->row())) detail->items.push_back(std::move(*item));
-  }
+  db::each_row(*stmt, [&](const db::Row& row) {
+    if (auto item = read_order_item(row)) detail->items.push_back(std::move(*item));
+  });
   return std::move(*detail);
 }
 
@@ -358,10 +356,7 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
       "ORDER BY o.created_at DESC");
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<OrderSummary> orders;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto id = row.get_int(0);
     auto name = row.get_text(1);
     auto total = row.get_int(2);
@@ -370,12 +365,11 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
     auto status = row.get_text(5);
     auto created_at = row.get_text(6);
     auto designer_id = row.get_opt_int(7);
-    if (!id || !name || !total || !paid || !debt || !status || !created_at || !designer_id)
-      continue;
+    if (!id || !name || !total || !paid || !debt || !status || !created_at || !designer_id) return;
     auto task = row.get_opt_text(8);
     orders.push_back(OrderSummary{*id, std::move(*name), *total, *paid, *debt, std::move(*status),
                                   std::move(*created_at), *designer_id,
                                   task ? std::move(*task) : std::nullopt});
-  }
+  });
   return orders;
 }

@@ -81,18 +81,15 @@ CommandResult<std::vector<Debt>> get_debts(DbState& state) {
   std::vector<Debt> debts;
   // Rows without a readable id, order or amount are left out; the other
   // fields fall back to their defaults. A stepping failure ends the list.
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto id = row.get_int(0);
     auto order_id = row.get_int(1);
     auto amount = row.get_int(4);
-    if (!id || !order_id || !amount) continue;
+    if (!id || !order_id || !amount) return;
     debts.push_back(Debt{*id, *order_id, row.get_text(2).value_or(""), row.get_text(3).value_or(""),
                          *amount, row.get_opt_text(5).value_or(std::nullopt),
                          row.get_text(6).value_or(""), row.get_text(7).value_or("faol"),
                          row.get_opt_text(8).value_or(std::nullopt)});
-  }
+  });
   return debts;
 }

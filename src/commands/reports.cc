@@ -27,15 +27,12 @@ CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<PaymentSummary> summary;
   // Unreadable rows are left out; a stepping failure ends the list.
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto type = row.get_text(0);
     auto total = row.get_int(1);
-    if (!type || !total) continue;
+    if (!type || !total) return;
     summary.push_back(PaymentSummary{std::move(*type), *total});
-  }
+  });
   return summary;
 }
 
@@ -64,16 +61,13 @@ CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) 
       "ORDER BY dt ASC");
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<ChartPoint> points;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto date = row.get_text(0);
     auto income = row.get_int(1);
     auto expenses = row.get_int(2);
-    if (!date || !income || !expenses) continue;
+    if (!date || !income || !expenses) return;
     points.push_back(ChartPoint{std::move(*date), *income, *expenses});
-  }
+  });
   return points;
 }
 

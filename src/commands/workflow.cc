@@ -27,15 +27,12 @@ CommandResult<std::vector<SyncOrderItem>> read_assignment_items(db::Connection& 
       {order_id});
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto service_name = row.get_opt_text(0);
     auto quantity = row.get_double(1);
     auto unit = row.get_text(2);
     auto custom_name = row.get_text(3);
-    if (!service_name || !quantity || !unit || !custom_name) continue;
+    if (!service_name || !quantity || !unit || !custom_name) return;
     std::string name;
     if (!custom_name->empty())
       name = std::move(*custom_name);
@@ -44,7 +41,7 @@ CommandResult<std::vector<SyncOrderItem>> read_assignment_items(db::Connection& 
     else
       name = "Noma'lum";
     items.push_back(SyncOrderItem{std::move(name), *quantity, std::move(*unit)});
-  }
+  });
   return items;
 }
 
@@ -58,16 +55,13 @@ CommandResult<std::vector<SyncOrderItem>> read_status_items(db::Connection& conn
       {order_id});
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more || !*more) break;
-    db::Row row = stmt->row();
+  db::each_row(*stmt, [&](const db::Row& row) {
     auto name = row.get_text(0);
     auto quantity = row.get_double(1);
     auto unit = row.get_text(2);
-    if (!name || !quantity || !unit) continue;
+    if (!name || !quantity || !unit) return;
     items.push_back(SyncOrderItem{std::move(*name), *quantity, std::move(*unit)});
-  }
+  });
   return items;
 }
 
@@ -217,13 +211,11 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
     auto stmt = conn.prepare("SELECT service_id, quantity FROM order_items WHERE order_id = ?1",
                              {order_id});
     if (!stmt) return fail(std::move(stmt.error()));
-    for (;;) {
-      auto more = stmt->step();
-      if (!more || !*more) break;
-      auto service_id = stmt->row().get_int(0);
-      auto quantity = stmt->row().get_double(1);
+    db::each_row(*stmt, [&](const db::Row& row) {
+      auto service_id = row.get_int(0);
+      auto quantity = row.get_double(1);
       if (service_id && quantity) items.push_back(Item{*service_id, *quantity});
-    }
+    });
   }
   for (const Item& item : items) {
     struct Line {
@@ -236,13 +228,11 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
           conn.prepare("SELECT material_id, quantity FROM bill_of_materials WHERE service_id = ?1",
                        {item.service_id});
       if (!stmt) return fail(std::move(stmt.error()));
-      for (;;) {
-        auto more = stmt->step();
-        if (!more || !*more) break;
-        auto material_id = stmt->row().get_int(0);
-        auto quantity = stmt->row().get_double(1);
+      db::each_row(*stmt, [&](const db::Row& row) {
+        auto material_id = row.get_int(0);
+        auto quantity = row.get_double(1);
         if (material_id && quantity) lines.push_back(Line{*material_id, *quantity});
-      }
+      });
     }
     for (const Line& line : lines) {
       if (auto r = conn.execute(

@@ -76,6 +76,17 @@ class Statement {
   sqlite3* db_;
 };
 
+// Calls `on_row(const Row&)` for each row of `stmt`, for listings that leave
+// unreadable rows out: a stepping failure ends the rows there, silently.
+template <typename F>
+void each_row(Statement& stmt, F&& on_row) {
+  for (;;) {
+    auto more = stmt.step();
+    if (!more || !*more) return;
+    on_row(stmt.row());
+  }
+}
+
 class Connection {
  public:
   // Opens read-write, creating the file, URI names accepted, without SQLite's
