@@ -9,6 +9,7 @@
 #include "app_config/app_context.h"
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
+#include "lib/allocator.h"
 #include "lib/db_state.h"
 #include "lib/startup.h"
 #include "shell/app_builder.h"
@@ -87,6 +88,7 @@ void app_main() {
 }
 
 int program_entry(int, char**) {
+  tune_allocator();
   try {
     app_main();
   } catch (const std::exception& e) {
