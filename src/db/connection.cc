@@ -7,11 +7,16 @@ namespace {
 
 const char* storage_class_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -25,13 +30,21 @@ std::string error_text(sqlite3* db, int code) {
   return msg;
 }
 
+// A failed compile of `sql`: with the position SQLite points at, when it
+// knows one.
+std::string compile_error(sqlite3* db, int code, std::string_view sql) {
+  int offset = sqlite3_error_offset(db);
+  if (offset >= 0) return text::format("{} in {} at offset {}", sqlite3_errmsg(db), sql, offset);
+  return error_text(db, code);
+}
+
 }  // namespace
 
 std::string Row::type_error(int index) const {
   const char* name = sqlite3_column_name(stmt_, index);
   return text::format("Invalid column type {} at index: {}, name: {}",
-                     storage_class_name(sqlite3_column_type(stmt_, index)), index,
-                     name ? name : "");
+                      storage_class_name(sqlite3_column_type(stmt_, index)), index,
+                      name ? name : "");
 }
 
 CommandResult<int64_t> Row::get_int(int index) const {
@@ -96,7 +109,8 @@ CommandResult<Connection> Connection::open(const std::filesystem::path& path) {
   Connection conn(handle);
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 5000);
-  if (auto r = conn.execute_batch("PRAGMA foreign_keys = ON"); !r) return fail(std::move(r.error()));
+  if (auto r = conn.execute_batch("PRAGMA foreign_keys = ON"); !r)
+    return fail(std::move(r.error()));
   return conn;
 }
 
@@ -120,18 +134,13 @@ CommandResult<Statement> Connection::prepare(std::string_view sql,
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-  if (rc != SQLITE_OK) {
-    int offset = sqlite3_error_offset(db_);
-    if (offset >= 0)
-      return fail(text::format("{} in {} at offset {}", sqlite3_errmsg(db_), sql, offset));
-    return fail(error_text(db_, rc));
-  }
+  if (rc != SQLITE_OK) return fail(compile_error(db_, rc, sql));
   Statement stmt(raw, db_);
   if (raw == nullptr) return stmt;  // empty text or only a comment
   int needed = sqlite3_bind_parameter_count(raw);
   if (static_cast<int>(params.size()) != needed)
     return fail(text::format("Wrong number of parameters passed to query. Got {}, needed {}",
-                            params.size(), needed));
+                             params.size(), needed));
   int i = 1;
   for (const Value& v : params) {
     if (std::holds_alternative<std::nullptr_t>(v)) {
@@ -166,12 +175,7 @@ CommandResult<void> Connection::execute_batch(std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    if (rc != SQLITE_OK) {
-      int offset = sqlite3_error_offset(db_);
-      if (offset >= 0)
-        return fail(text::format("{} in {} at offset {}", sqlite3_errmsg(db_), sql, offset));
-      return fail(error_text(db_, rc));
-    }
+    if (rc != SQLITE_OK) return fail(compile_error(db_, rc, sql));
     sql.remove_prefix(static_cast<size_t>(tail - sql.data()));
     if (raw == nullptr) continue;
     Statement stmt(raw, db_);
