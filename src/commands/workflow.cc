@@ -138,6 +138,29 @@ CommandResult<std::string> record_status_change(DbState& state, int64_t order_id
 
 }  // namespace
 
+namespace {
+
+// Reads a notice row: each column into its text field, in order, and the
+// one column without a field (null in `texts`) as the order's total.
+template <size_t N>
+CommandResult<void> read_notice_columns(const db::Row& row, std::string* const (&texts)[N],
+                                        double& total) {
+  for (int i = 0; i < static_cast<int>(N); ++i) {
+    if (texts[i] == nullptr) {
+      auto v = row.get_double(i);
+      if (!v) return fail(std::move(v.error()));
+      total = *v;
+      continue;
+    }
+    auto v = row.get_text(i);
+    if (!v) return fail(std::move(v.error()));
+    *texts[i] = std::move(*v);
+  }
+  return {};
+}
+
+}  // namespace
+
 CommandResult<DesignerAssignmentNotice> query_designer_assignment_notice(db::Connection& conn,
                                                                          int64_t order_id) {
   return conn.query_row<DesignerAssignmentNotice>(
@@ -153,17 +176,8 @@ CommandResult<DesignerAssignmentNotice> query_designer_assignment_notice(db::Con
         std::string* texts[] = {&n.customer_name, &n.customer_phone,  nullptr,
                                 &n.currency,      &n.designer_name,   &n.designer_telegram_id,
                                 &n.deadline,      &n.task_description};
-        for (int i = 0; i < 8; ++i) {
-          if (texts[i] == nullptr) {
-            auto total = row.get_double(i);
-            if (!total) return fail(std::move(total.error()));
-            n.total_amount = *total;
-            continue;
-          }
-          auto v = row.get_text(i);
-          if (!v) return fail(std::move(v.error()));
-          *texts[i] = std::move(*v);
-        }
+        if (auto r = read_notice_columns(row, texts, n.total_amount); !r)
+          return fail(std::move(r.error()));
         return n;
       });
 }
@@ -186,17 +200,8 @@ CommandResult<StatusChangeNotice> query_status_change_notice(db::Connection& con
                                 &n.currency,         &n.printer_name,   &n.printer_telegram_id,
                                 &n.task_description, &n.designer_name,  &n.designer_telegram_id,
                                 &n.deadline};
-        for (int i = 0; i < 10; ++i) {
-          if (texts[i] == nullptr) {
-            auto total = row.get_double(i);
-            if (!total) return fail(std::move(total.error()));
-            n.total_amount = *total;
-            continue;
-          }
-          auto v = row.get_text(i);
-          if (!v) return fail(std::move(v.error()));
-          *texts[i] = std::move(*v);
-        }
+        if (auto r = read_notice_columns(row, texts, n.total_amount); !r)
+          return fail(std::move(r.error()));
         return n;
       });
 }

@@ -4,29 +4,13 @@
 
 #include <stdexcept>
 
+#include "support/command_names.h"
 #include "support/test_app.h"
-
-namespace {
-
-const char* const kCommands[] = {
-    "get_customers", "create_customer", "update_customer", "delete_customer", "create_order",
-    "create_corporate_order", "create_dealer_order", "update_order", "delete_order",
-    "get_order_by_id", "get_active_orders", "assign_to_designer", "update_order_status",
-    "login_user", "get_users", "create_user", "update_user", "update_user_salary", "delete_user",
-    "add_payment", "process_corporate_payment", "get_debts", "get_expenses", "create_expense",
-    "delete_expense", "add_employee_payment", "get_employee_payments", "get_financial_report",
-    "get_payments_summary", "get_financial_chart_data", "get_designer_stats", "get_services",
-    "create_service", "delete_service", "get_materials", "create_material", "delete_material",
-    "add_bom_to_service", "add_inventory_stock", "add_audit_log", "get_audit_logs",
-    "register_device", "get_devices", "delete_device", "backup_database", "archive_old_orders",
-    "clear_database_data", "greet"};
-
-}  // namespace
 
 TEST(Dispatcher, HandlesExactlyTheFortyEightNames) {
   TestApp t;
-  EXPECT_EQ(std::size(kCommands), 48u);
-  for (const char* name : kCommands) {
+  EXPECT_EQ(std::size(kCommandNames), 48u);
+  for (const char* name : kCommandNames) {
     // A raw-bytes payload fails every keyed command before its body, and
     // runs the rest; either way the call is handled and answered.
     Reply r = t.call(name, std::nullopt);
@@ -119,10 +103,9 @@ TEST(Dispatcher, ArgumentErrorTexts) {
 
 TEST(Dispatcher, KeylessCommandsRunWhateverTheArguments) {
   TestApp t;
-  for (std::optional<std::string> args : {std::optional<std::string>("null"),
-                                          std::optional<std::string>("[1,2]"),
-                                          std::optional<std::string>("\"x\""),
-                                          std::optional<std::string>()}) {
+  for (std::optional<std::string> args :
+       {std::optional<std::string>("null"), std::optional<std::string>("[1,2]"),
+        std::optional<std::string>("\"x\""), std::optional<std::string>()}) {
     Reply r = t.call("get_devices", args);
     EXPECT_TRUE(r.resolved) << r.json;
     EXPECT_EQ(r.json, "[]");

@@ -10,6 +10,6 @@ if [ ! -d node_modules ]; then
 fi
 
 node --test --test-concurrency=1 \
-  --test-reporter=spec --test-reporter-destination=stderr \
+  --test-reporter=tap --test-reporter-destination=stderr \
   --test-reporter=./lib/summary-reporter.mjs --test-reporter-destination=stdout \
   tests/
