@@ -1,8 +1,10 @@
 #include "command_interface/items.h"
 
-#include "lib/text_format.h"
+#include <array>
+#include <functional>
 
 #include "command_interface/json_values.h"
+#include "lib/text_format.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ CommandResult<Item> from_array(const Json& arr, const char* expecting_len, Item 
   return item;
 }
 
-template <typename T, typename Field, typename Convert>
-auto setter(Field T::*field, Convert convert) {
+template <typename T, typename Member, typename Convert>
+auto setter(Member T::*field, Convert convert) {
   return [field, convert](T& item, const Json& v) -> CommandResult<void> {
     auto r = convert(v);
     if (!r) return fail(std::move(r.error()));
@@ -57,11 +59,38 @@ auto to_int = [](const Json& v) { return json::to_int(v); };
 auto to_real = [](const Json& v) { return json::to_real(v); };
 auto to_name = [](const Json& v) { return json::to_text(v); };
 
+// One field of the object form: its key, how its value is stored, and
+// whether it must be present.
 template <typename Item>
-CommandResult<std::vector<Item>> list_from_json(
-    const Json& elements, const char* expecting,
-    CommandResult<Item> (*from_object)(const Json&),
-    CommandResult<Item> (*from_array)(const Json&)) {
+struct Field {
+  const char* key;
+  std::function<CommandResult<void>(Item&, const Json&)> set;
+  bool required;
+};
+
+// Reads `fields` (in declaration order) from an object. The object's keys
+// come in byte order, so the first refused value is the one whose key sorts
+// first; the missing fields are checked afterwards, in declaration order.
+template <typename Item, size_t N>
+CommandResult<Item> from_object(const Json& obj, const std::array<Field<Item>, N>& fields) {
+  Item item;
+  bool seen[N] = {};
+  for (const auto& [key, v] : obj.items()) {
+    for (size_t i = 0; i < N; ++i) {
+      if (key != fields[i].key) continue;
+      if (auto r = fields[i].set(item, v); !r) return fail(std::move(r.error()));
+      seen[i] = true;
+    }
+  }
+  for (size_t i = 0; i < N; ++i)
+    if (fields[i].required && !seen[i]) return fail(missing_field(fields[i].key));
+  return item;
+}
+
+template <typename Item>
+CommandResult<std::vector<Item>> list_from_json(const Json& elements, const char* expecting,
+                                                CommandResult<Item> (*from_object)(const Json&),
+                                                CommandResult<Item> (*from_array)(const Json&)) {
   std::vector<Item> items;
   items.reserve(elements.size());
   for (const Json& e : elements) {
@@ -80,38 +109,20 @@ const char* cart_item_expecting() { return "struct CartItem"; }
 const char* dealer_cart_item_expecting() { return "struct DealerCartItem"; }
 
 CommandResult<CartItem> cart_item_from_object(const Json& obj) {
-  CartItem item;
-  bool has_service = false, has_quantity = false, has_price = false;
-  // The object's keys come in byte order, so the first refused value is the
-  // one whose key sorts first.
-  for (const auto& [key, v] : obj.items()) {
-    if (key == "service_id") {
-      auto r = json::to_int(v);
-      if (!r) return fail(std::move(r.error()));
-      item.service_id = *r;
-      has_service = true;
-    } else if (key == "quantity") {
-      auto r = json::to_real(v);
-      if (!r) return fail(std::move(r.error()));
-      item.quantity = *r;
-      has_quantity = true;
-    } else if (key == "price") {
-      auto r = json::to_int(v);
-      if (!r) return fail(std::move(r.error()));
-      item.price = *r;
-      has_price = true;
-    } else if (key == "unit") {
-      auto r = to_unit(v);
-      if (!r) return fail(std::move(r.error()));
-      item.unit = std::move(*r);
-    } else if (key == "custom_name" && v.is_string()) {
-      item.custom_name = v.get<std::string>();
-    }
-  }
-  if (!has_service) return fail(missing_field("service_id"));
-  if (!has_quantity) return fail(missing_field("quantity"));
-  if (!has_price) return fail(missing_field("price"));
-  return item;
+  static const std::array<Field<CartItem>, 5> fields = {{
+      {"service_id", setter(&CartItem::service_id, to_int), true},
+      {"quantity", setter(&CartItem::quantity, to_real), true},
+      {"price", setter(&CartItem::price, to_int), true},
+      {"unit", setter(&CartItem::unit, to_unit), false},
+      // Kept only when it is a string; never a reason to refuse the item.
+      {"custom_name",
+       [](CartItem& item, const Json& v) -> CommandResult<void> {
+         if (v.is_string()) item.custom_name = v.get<std::string>();
+         return {};
+       },
+       false},
+  }};
+  return from_object(obj, fields);
 }
 
 CommandResult<CartItem> cart_item_from_array(const Json& arr) {
@@ -121,34 +132,13 @@ CommandResult<CartItem> cart_item_from_array(const Json& arr) {
 }
 
 CommandResult<DealerCartItem> dealer_cart_item_from_object(const Json& obj) {
-  DealerCartItem item;
-  bool has_name = false, has_quantity = false, has_price = false;
-  for (const auto& [key, v] : obj.items()) {
-    if (key == "custom_name") {
-      auto r = json::to_text(v);
-      if (!r) return fail(std::move(r.error()));
-      item.custom_name = std::move(*r);
-      has_name = true;
-    } else if (key == "quantity") {
-      auto r = json::to_real(v);
-      if (!r) return fail(std::move(r.error()));
-      item.quantity = *r;
-      has_quantity = true;
-    } else if (key == "price") {
-      auto r = json::to_int(v);
-      if (!r) return fail(std::move(r.error()));
-      item.price = *r;
-      has_price = true;
-    } else if (key == "unit") {
-      auto r = to_unit(v);
-      if (!r) return fail(std::move(r.error()));
-      item.unit = std::move(*r);
-    }
-  }
-  if (!has_name) return fail(missing_field("custom_name"));
-  if (!has_quantity) return fail(missing_field("quantity"));
-  if (!has_price) return fail(missing_field("price"));
-  return item;
+  static const std::array<Field<DealerCartItem>, 4> fields = {{
+      {"custom_name", setter(&DealerCartItem::custom_name, to_name), true},
+      {"quantity", setter(&DealerCartItem::quantity, to_real), true},
+      {"price", setter(&DealerCartItem::price, to_int), true},
+      {"unit", setter(&DealerCartItem::unit, to_unit), false},
+  }};
+  return from_object(obj, fields);
 }
 
 CommandResult<DealerCartItem> dealer_cart_item_from_array(const Json& arr) {
