@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "command_interface/command_call.h"
-#include "command_interface/items.h"
-#include "command_interface/json_values.h"
+#include "records/items.h"
+#include "records/json_values.h"
 #include "lib/command_result.h"
 
 namespace args {

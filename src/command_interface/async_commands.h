@@ -5,7 +5,7 @@
 #ifndef BROVAN_COMMAND_INTERFACE_ASYNC_COMMANDS_H_
 #define BROVAN_COMMAND_INTERFACE_ASYNC_COMMANDS_H_
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "command_interface/command_call.h"
 
 // Started by the dispatcher with spawn_command_future; run on a worker.

@@ -1,6 +1,6 @@
 #include "command_interface/command_call.h"
 
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 
 void ReplyChannel::send(bool resolved, std::string json) {
   if (!fn_ || !*fn_) return;

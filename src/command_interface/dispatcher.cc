@@ -8,8 +8,8 @@
 
 #include "command_interface/args.h"
 #include "command_interface/async_commands.h"
-#include "command_interface/json_writer.h"
-#include "command_interface/records.h"
+#include "records/json_writer.h"
+#include "records/records.h"
 #include "commands/audit_devices.h"
 #include "commands/cash_book.h"
 #include "commands/catalogue.h"

@@ -3,7 +3,7 @@
 #ifndef BROVAN_COMMAND_INTERFACE_DISPATCHER_H_
 #define BROVAN_COMMAND_INTERFACE_DISPATCHER_H_
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "command_interface/command_call.h"
 
 // Matches `call.name` exactly against the 48 commands. For a match it takes

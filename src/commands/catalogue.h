@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_interface/records.h"
+#include "records/records.h"
 #include "lib/command_result.h"
 #include "lib/db_state.h"
 

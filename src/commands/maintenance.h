@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "command_interface/records.h"
+#include "records/records.h"
 #include "lib/command_result.h"
 #include "lib/db_state.h"
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 
 CommandResult<std::string> backup_database(const AppHandle& app, std::string target_folder);
 CommandResult<int64_t> archive_old_orders(DbState& state, int64_t days_old);

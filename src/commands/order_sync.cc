@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 #include "lib/settings.h"
 #include "lib/text_format.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command_interface/items.h"
-#include "command_interface/records.h"
+#include "records/items.h"
+#include "records/records.h"
 #include "lib/command_result.h"
 #include "lib/db_state.h"
 

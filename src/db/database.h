@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "db/connection.h"
 #include "lib/command_result.h"
 

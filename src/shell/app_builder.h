@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app_config/app_context.h"
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "command_interface/command_call.h"
 #include "lib/command_result.h"
 

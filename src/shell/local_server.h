@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "lib/command_result.h"
 #include "shell/app_builder.h"
 #include "shell/page_files.h"

@@ -55,7 +55,7 @@ add_custom_command(OUTPUT ${BROVAN_PAGES_CC}
   VERBATIM)
 
 add_executable(brovantelsima
-  ${CMAKE_SOURCE_DIR}/src/lib/main.cc
+  ${CMAKE_SOURCE_DIR}/src/main.cc
   ${CMAKE_SOURCE_DIR}/src/shell/window.cc
   ${BROVAN_PAGES_CC})
 target_link_libraries(brovantelsima PRIVATE brovan_shell_core PkgConfig::GTK3 PkgConfig::WEBKIT)

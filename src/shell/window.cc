@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "command_interface/task_runtime.h"
+#include "lib/task_runtime.h"
 #include "db/database.h"
 #include "lib/settings.h"
 #include "shell/local_server.h"

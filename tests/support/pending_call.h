@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "support/test_app.h"
 
 class PendingCall {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "db/connection.h"
 #include "lib/db_state.h"
 

@@ -1,8 +1,8 @@
 // Writing JSON values straight into a text buffer: strings with the
 // system's escaping and the one double form shared by records, the order
 // sync message and audit details.
-#ifndef BROVAN_COMMAND_INTERFACE_JSON_WRITER_H_
-#define BROVAN_COMMAND_INTERFACE_JSON_WRITER_H_
+#ifndef BROVAN_RECORDS_JSON_WRITER_H_
+#define BROVAN_RECORDS_JSON_WRITER_H_
 
 #include <cstdint>
 #include <optional>
@@ -40,4 +40,4 @@ inline void append_opt_int(std::string& out, const std::optional<int64_t>& v) {
 
 }  // namespace json
 
-#endif  // BROVAN_COMMAND_INTERFACE_JSON_WRITER_H_
+#endif  // BROVAN_RECORDS_JSON_WRITER_H_

@@ -1,11 +1,11 @@
-#include "command_interface/records.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 
 TEST(JsonWriter, DoubleForms) {
   struct Case {

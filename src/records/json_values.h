@@ -1,7 +1,7 @@
 // Converting one JSON value to a parameter or field type, with the reason
 // texts the caller sees ("invalid type: ..., expected ...").
-#ifndef BROVAN_COMMAND_INTERFACE_JSON_VALUES_H_
-#define BROVAN_COMMAND_INTERFACE_JSON_VALUES_H_
+#ifndef BROVAN_RECORDS_JSON_VALUES_H_
+#define BROVAN_RECORDS_JSON_VALUES_H_
 
 #include <cstdint>
 #include <optional>
@@ -38,4 +38,4 @@ CommandResult<std::optional<int64_t>> to_opt_int(const nlohmann::json& v);
 
 }  // namespace json
 
-#endif  // BROVAN_COMMAND_INTERFACE_JSON_VALUES_H_
+#endif  // BROVAN_RECORDS_JSON_VALUES_H_

@@ -1,8 +1,8 @@
-#include "command_interface/json_values.h"
+#include "records/json_values.h"
 
 #include "lib/text_format.h"
 
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 
 namespace json {
 

@@ -2,8 +2,8 @@
 // the application-data folder and the shared task runtime. Free of any
 // window-system code, so the command library builds and tests without a
 // display; the shell fills it in.
-#ifndef BROVAN_COMMAND_INTERFACE_APP_HANDLE_H_
-#define BROVAN_COMMAND_INTERFACE_APP_HANDLE_H_
+#ifndef BROVAN_LIB_APP_HANDLE_H_
+#define BROVAN_LIB_APP_HANDLE_H_
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <typeindex>
 
-#include "command_interface/task_runtime.h"
+#include "lib/task_runtime.h"
 #include "lib/command_result.h"
 
 class App {
@@ -62,4 +62,4 @@ class App {
 using AppHandle = std::shared_ptr<App>;
 inline AppHandle clone_app_handle(const AppHandle& app) { return app; }
 
-#endif  // BROVAN_COMMAND_INTERFACE_APP_HANDLE_H_
+#endif  // BROVAN_LIB_APP_HANDLE_H_

@@ -1,4 +1,4 @@
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "command_interface/items.h"
+#include "records/items.h"
 
 #include <array>
 #include <functional>
 
-#include "command_interface/json_values.h"
+#include "records/json_values.h"
 #include "lib/text_format.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // queued tasks. A task that must wait (for the network) does not block a
 // worker: it hands its continuation to whoever completes the wait, which
 // spawns it again.
-#ifndef BROVAN_COMMAND_INTERFACE_TASK_RUNTIME_H_
-#define BROVAN_COMMAND_INTERFACE_TASK_RUNTIME_H_
+#ifndef BROVAN_LIB_TASK_RUNTIME_H_
+#define BROVAN_LIB_TASK_RUNTIME_H_
 
 #include <condition_variable>
 #include <deque>
@@ -40,4 +40,4 @@ class TaskRuntime {
   std::vector<std::thread> workers_;
 };
 
-#endif  // BROVAN_COMMAND_INTERFACE_TASK_RUNTIME_H_
+#endif  // BROVAN_LIB_TASK_RUNTIME_H_

@@ -1,4 +1,4 @@
-#include "command_interface/items.h"
+#include "records/items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading the order items of a command's `items` argument. Each element is
 // a JSON object or a four-element array in field order.
-#ifndef BROVAN_COMMAND_INTERFACE_ITEMS_H_
-#define BROVAN_COMMAND_INTERFACE_ITEMS_H_
+#ifndef BROVAN_RECORDS_ITEMS_H_
+#define BROVAN_RECORDS_ITEMS_H_
 
 #include <cstdint>
 #include <optional>
@@ -44,4 +44,4 @@ CommandResult<std::vector<CartItem>> cart_items_from_json(const nlohmann::json& 
 CommandResult<std::vector<DealerCartItem>> dealer_cart_items_from_json(
     const nlohmann::json& elements);
 
-#endif  // BROVAN_COMMAND_INTERFACE_ITEMS_H_
+#endif  // BROVAN_RECORDS_ITEMS_H_

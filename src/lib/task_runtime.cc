@@ -1,4 +1,4 @@
-#include "command_interface/task_runtime.h"
+#include "lib/task_runtime.h"
 
 #include <exception>
 

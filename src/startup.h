@@ -2,10 +2,10 @@
 // application context on a thread of its own, run the window's event loop.
 // Every fatal failure writes its message to standard error and ends the
 // process with exit code 101.
-#ifndef BROVAN_LIB_STARTUP_H_
-#define BROVAN_LIB_STARTUP_H_
+#ifndef BROVAN_STARTUP_H_
+#define BROVAN_STARTUP_H_
 
-#include "command_interface/app_handle.h"
+#include "lib/app_handle.h"
 #include "lib/command_result.h"
 
 inline constexpr int kFatalExitCode = 101;
@@ -27,4 +27,4 @@ CommandResult<void> setup_app(const AppHandle& app);
 // without unwinding.
 [[noreturn]] void fatal_error(const std::string& message);
 
-#endif  // BROVAN_LIB_STARTUP_H_
+#endif  // BROVAN_STARTUP_H_

@@ -1,6 +1,6 @@
-#include "command_interface/records.h"
+#include "records/records.h"
 
-#include "command_interface/json_writer.h"
+#include "records/json_writer.h"
 
 // Each writer emits the keys as literal text in declared order; the first
 // key carries the opening brace.

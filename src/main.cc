@@ -11,7 +11,7 @@
 #include "db/database.h"
 #include "lib/allocator.h"
 #include "lib/db_state.h"
-#include "lib/startup.h"
+#include "startup.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_pages.h"
 #include "shell/window.h"

@@ -1,7 +1,7 @@
 // The result records of the commands and their JSON forms: snake_case keys
 // in declared order, absent optional values as null, no blanks.
-#ifndef BROVAN_COMMAND_INTERFACE_RECORDS_H_
-#define BROVAN_COMMAND_INTERFACE_RECORDS_H_
+#ifndef BROVAN_RECORDS_RECORDS_H_
+#define BROVAN_RECORDS_RECORDS_H_
 
 #include <cstdint>
 #include <optional>
@@ -181,4 +181,4 @@ std::string to_json(const T& value) {
   return out;
 }
 
-#endif  // BROVAN_COMMAND_INTERFACE_RECORDS_H_
+#endif  // BROVAN_RECORDS_RECORDS_H_
