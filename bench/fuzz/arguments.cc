@@ -338,10 +338,10 @@ json ArgumentGenerator::integer(Meaning m, Table t) {
   size_t r = below(100);
   if (m == Meaning::kId) {
     int64_t high = ids_.high(t);
-    if (r < 50 && high > 0) return high - static_cast<int64_t>(below(std::min<int64_t>(high, 8)));
-    if (r < 80 && high > 0) return 1 + static_cast<int64_t>(below(static_cast<size_t>(high)));
-    if (r < 88) return static_cast<int64_t>(below(3));  // 0, 1, 2
-    if (r < 94) return high + 1 + static_cast<int64_t>(below(100));
+    if (r < 55 && high > 0) return high - static_cast<int64_t>(below(std::min<int64_t>(high, 8)));
+    if (r < 90 && high > 0) return 1 + static_cast<int64_t>(below(static_cast<size_t>(high)));
+    if (r < 94) return static_cast<int64_t>(below(3));  // 0, 1, 2
+    if (r < 97) return high + 1 + static_cast<int64_t>(below(100));
     return edge_integer();
   }
   if (m == Meaning::kDays) {
@@ -474,8 +474,8 @@ json ArgumentGenerator::item(bool dealer) {
   json price = integer(Meaning::kAmount, Table::kNone);
   json unit = chance(0.6) ? json(nullptr) : json(text(Meaning::kUnit));
   size_t r = below(100);
-  if (r < 45) return json::array({first, quantity, price, unit});
-  if (r < 90) {
+  if (r < 48) return json::array({first, quantity, price, unit});
+  if (r < 96) {
     json obj = {
         {dealer ? "custom_name" : "service_id", first}, {"quantity", quantity}, {"price", price}};
     if (!unit.is_null() || chance(0.5)) obj["unit"] = unit;

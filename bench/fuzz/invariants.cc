@@ -49,27 +49,42 @@ void expect_none(std::vector<std::string>& broken, db::Connection& conn, const c
                      r.sample);
 }
 
-// Orders whose total differs from the total of their stored items.
-void check_totals(std::vector<std::string>& broken, db::Connection& conn) {
+// The money rules of each order, computed here from the stored rows rather
+// than by the statements under test: paid_amount is the sum of its
+// payments, debt_amount the total minus that, total_amount the total of its
+// items (all wrapping around at 64 bits).
+void check_orders(std::vector<std::string>& broken, db::Connection& conn) {
+  struct Order {
+    int64_t total, paid, debt;
+  };
+  std::map<int64_t, Order> orders;
+  std::map<int64_t, uint64_t> payments;
   std::map<int64_t, std::vector<CartItem>> items;
-  std::map<int64_t, int64_t> totals;
-  auto r = conn.query("SELECT id, total_amount FROM orders", {},
+  // Unreadable amounts are left to the integer rule.
+  auto r = conn.query("SELECT id, total_amount, paid_amount, debt_amount FROM orders", {},
                       [&](const db::Row& row) -> CommandResult<void> {
                         auto id = row.get_int(0);
                         auto total = row.get_int(1);
-                        if (id && total) totals[*id] = *total;  // the type rule reports others
+                        auto paid = row.get_int(2);
+                        auto debt = row.get_int(3);
+                        if (id && total && paid && debt) orders[*id] = {*total, *paid, *debt};
                         return {};
                       });
+  if (r)
+    r = conn.query("SELECT order_id, amount FROM payments", {},
+                   [&](const db::Row& row) -> CommandResult<void> {
+                     auto order = row.get_int(0);
+                     auto amount = row.get_int(1);
+                     if (order && amount) payments[*order] += static_cast<uint64_t>(*amount);
+                     return {};
+                   });
   if (r)
     r = conn.query("SELECT order_id, quantity, price FROM order_items", {},
                    [&](const db::Row& row) -> CommandResult<void> {
                      auto order = row.get_int(0);
                      auto quantity = row.get_double(1);
                      auto price = row.get_int(2);
-                     if (!order || !quantity || !price)
-                       return fail("unreadable item: " + (!order      ? order.error()
-                                                          : !quantity ? quantity.error()
-                                                                      : price.error()));
+                     if (!order || !quantity || !price) return {};
                      CartItem item;
                      item.quantity = *quantity;
                      item.price = *price;
@@ -77,19 +92,39 @@ void check_totals(std::vector<std::string>& broken, db::Connection& conn) {
                      return {};
                    });
   if (!r) {
-    broken.push_back("order totals: the check failed: " + r.error());
+    broken.push_back("order money: the check failed: " + r.error());
     return;
   }
-  size_t count = 0;
-  std::string sample;
-  for (const auto& [id, total] : totals) {
-    int64_t want = order_total(items[id]);
-    if (want == total) continue;
-    if (++count <= 10)
-      sample += (sample.empty() ? "" : "; ") + std::to_string(id) + ": stored " +
-                std::to_string(total) + ", items " + std::to_string(want);
+  struct Rule {
+    const char* name;
+    size_t count = 0;
+    std::string sample;
+  };
+  Rule paid_rule{"paid_amount is the sum of the order's payments", 0, ""};
+  Rule debt_rule{"debt_amount is total_amount minus paid_amount", 0, ""};
+  Rule total_rule{"total_amount is the total of the order's items", 0, ""};
+  auto note = [](Rule& rule, const std::string& what) {
+    if (++rule.count <= 10) rule.sample += (rule.sample.empty() ? "" : "; ") + what;
+  };
+  for (const auto& [id, o] : orders) {
+    int64_t paid = static_cast<int64_t>(payments[id]);
+    if (o.paid != paid)
+      note(paid_rule,
+           std::to_string(id) + ": " + std::to_string(o.paid) + " vs " + std::to_string(paid));
+    int64_t debt =
+        static_cast<int64_t>(static_cast<uint64_t>(o.total) - static_cast<uint64_t>(o.paid));
+    if (o.debt != debt)
+      note(debt_rule,
+           std::to_string(id) + ": " + std::to_string(o.debt) + " vs " + std::to_string(debt));
+    int64_t total = order_total(items[id]);
+    if (o.total != total)
+      note(total_rule,
+           std::to_string(id) + ": " + std::to_string(o.total) + " vs " + std::to_string(total));
   }
-  if (count) broken.push_back("order totals: " + std::to_string(count) + " orders, e.g. " + sample);
+  for (const Rule* rule : {&paid_rule, &debt_rule, &total_rule})
+    if (rule->count)
+      broken.push_back(std::string(rule->name) + ": " + std::to_string(rule->count) +
+                       " orders, e.g. " + rule->sample);
 }
 
 }  // namespace
@@ -112,16 +147,10 @@ std::vector<std::string> check_database(db::Connection& conn) {
                 std::string("SELECT id, typeof(") + column + "), " + column + " FROM " + table +
                     " WHERE typeof(" + column + ") <> 'integer'");
 
-  expect_none(broken, conn, "paid_amount is the sum of the order's payments",
-              "SELECT id, paid_amount FROM orders o WHERE paid_amount IS NOT (SELECT "
-              "COALESCE(wrapping_sum(amount), 0) FROM payments WHERE order_id = o.id)");
-  expect_none(broken, conn, "debt_amount is total_amount minus paid_amount",
-              "SELECT id, total_amount, paid_amount, debt_amount FROM orders WHERE debt_amount IS "
-              "NOT wrapping_sub(total_amount, paid_amount)");
   expect_none(broken, conn, "debts rows follow their order's debt",
               "SELECT d.id, d.amount, d.status, o.debt_amount FROM debts d JOIN orders o ON o.id "
               "= d.order_id WHERE d.amount IS NOT o.debt_amount OR d.status IS NOT CASE WHEN "
               "o.debt_amount <= 0 THEN 'yopilgan' ELSE 'faol' END");
-  check_totals(broken, conn);
+  check_orders(broken, conn);
   return broken;
 }

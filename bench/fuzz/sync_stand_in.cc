@@ -38,6 +38,11 @@ bool read_request(int fd, std::string& head) {
         line += 2;
         if (strncasecmp(head.c_str() + line, "content-length:", 15) == 0)
           body_needed = std::strtoull(head.c_str() + line + 15, nullptr, 10);
+        // Large bodies wait for a go-ahead first.
+        if (strncasecmp(head.c_str() + line, "expect: 100-continue", 20) == 0) {
+          static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+          (void)!write(fd, kContinue, sizeof kContinue - 1);
+        }
       }
     }
   }
