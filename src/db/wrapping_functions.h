@@ -7,10 +7,10 @@
 //   wrapping_sub(a, b)  a - b, likewise
 //
 // They differ from SQLite's own only where SQLite's overflow, so an amount
-// column never receives a REAL from an integer computation. Values that are
-// not integers (a REAL, or a text that does not read as a whole number)
-// keep SQLite's floating-point result, and NULL stays NULL, as with SUM and
-// the operators.
+// column never receives a REAL from an integer computation. Other values
+// are taken as SQLite's own arithmetic takes them: a REAL (or a text that
+// reads as a fraction) gives SQLite's floating-point result, and NULL stays
+// NULL, as with SUM and the operators.
 #ifndef BROVAN_DB_WRAPPING_FUNCTIONS_H_
 #define BROVAN_DB_WRAPPING_FUNCTIONS_H_
 
