@@ -22,7 +22,7 @@
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
 #include "invariants.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 #include "sync_stand_in.h"
 
 // Every sanitizer report ends the run (the build also compiles with
