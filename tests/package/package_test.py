@@ -173,7 +173,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(shlex.split(entry["Exec"]), ["brovantelsima"])
 
     def test_extracted_program_starts_from_its_entry_and_closes_with_0(self):
-        argv = shlex.split(desktop_entry(self.path(DESKTOP))["Exec"])
+        entry = desktop_entry(self.path(DESKTOP))
+        argv = shlex.split(entry["Exec"])
         tmp = tempfile.mkdtemp(prefix="brovan-package-run-")
         display, procs = start_display()
         proc = None
@@ -197,6 +198,9 @@ class PackageTest(unittest.TestCase):
                         return parts[0]
                 return None
             wid = wait_for(window, what="the window")
+            # The desktop ties the window to its entry by the window's class.
+            wm_class = run("xprop", "-id", wid, "WM_CLASS", env=xenv).stdout
+            self.assertIn(f'"{entry["StartupWMClass"]}"', wm_class)
             db_path = os.path.join(tmp, "data", APP_ID, "brovantelsima.sqlite")
 
             def registered():
