@@ -22,6 +22,7 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
  */
 export const screens: Partial<Record<TabId, Screen>> = {
   orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
+  designers: lazyScreen(() => import("../screens/DesignerBoard/DesignerBoard"), (m) => m.DesignerBoard),
 };
 
 interface ScreenAreaProps {

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeService, names } from "../../test/fakeService";
-import { fakeViewportHeight } from "../../test/layout";
-import type { OrderSummary, User } from "../../lib/types";
+import type { OrderSummary } from "../../lib/records";
+import type { User } from "../../lib/types";
 import { DesignerBoard } from "./DesignerBoard";
 
 type Handler = (payload?: unknown) => void;
@@ -54,7 +54,6 @@ const actionButtons = () =>
 const tile = (id: number) => document.querySelector<HTMLElement>(`[data-order-id="${id}"]`);
 
 describe("DesignerBoard", () => {
-  fakeViewportHeight(600);
   let active: OrderSummary[];
 
   beforeEach(() => {

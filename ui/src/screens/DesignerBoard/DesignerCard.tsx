@@ -1,7 +1,7 @@
 import { Archive, Check, Clock, Info, Layers, Zap } from "lucide-react";
-import { useRef } from "react";
-import { useWindowedRows } from "../../components/useWindowedRows";
-import type { OrderSummary, User } from "../../lib/types";
+import { useRowWindow } from "../../desk/useRowWindow";
+import type { OrderSummary } from "../../lib/records";
+import type { User } from "../../lib/types";
 import { AWAITING_APPROVAL, IN_DESIGN, SENT_TO_DESIGNER, inTab, type CardTab } from "./designStatus";
 import { dueText } from "./dueText";
 
@@ -29,8 +29,9 @@ const thinScrollBar =
 
 export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus }: DesignerCardProps) {
   const shown = orders.filter((order) => inTab(order.status, tab));
-  const listRef = useRef<HTMLDivElement>(null);
-  const { items, before, after, measure } = useWindowedRows(shown.length, listRef, 120);
+  // The list is as tall as the window less 350 px.
+  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200));
+  const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
   const initial = designer.username.charAt(0).toUpperCase();
 
   return (
@@ -80,22 +81,19 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
         ))}
       </div>
 
-      <div ref={listRef} className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}>
+      <div onScroll={view.onScroll} className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}>
         {shown.length === 0 ? (
           <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
             <Info className="h-6 w-6" />
             Bu bo'limda ishlar yo'q
           </p>
         ) : (
-          <div style={{ paddingTop: before, paddingBottom: after }}>
-            {items.map((item) => {
-              const order = shown[item.index];
-              return (
-                <div key={order.id} data-index={item.index} ref={measure} className="pb-2">
-                  <OrderTile order={order} actions={own && tab === "faol"} busy={busy.has(order.id)} onStatus={onStatus} />
-                </div>
-              );
-            })}
+          <div style={{ paddingTop: view.padTop, paddingBottom: view.padBottom }}>
+            {drawn.map((order, i) => (
+              <div key={order.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
+                <OrderTile order={order} actions={own && tab === "faol"} busy={busy.has(order.id)} onStatus={onStatus} />
+              </div>
+            ))}
           </div>
         )}
       </div>

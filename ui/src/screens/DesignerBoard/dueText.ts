@@ -1,4 +1,4 @@
-import { readStamp } from "../../lib/stamps";
+import { parseTimestamp } from "../../lib/dates";
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
@@ -18,7 +18,7 @@ export function dueText(deadline: string | null | undefined, createdAt: string |
     return Number.isNaN(date.getTime()) ? deadline : show(date);
   }
   if (createdAt != null) {
-    return `${show(new Date(readStamp(createdAt).getTime() + DAY_MS))} gacha`;
+    return `${show(new Date(parseTimestamp(createdAt).getTime() + DAY_MS))} gacha`;
   }
   return "Muddat yo'q";
 }
