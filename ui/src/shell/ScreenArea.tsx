@@ -23,6 +23,9 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
 export const screens: Partial<Record<TabId, Screen>> = {
   orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
   designers: lazyScreen(() => import("../screens/DesignerBoard/DesignerBoard"), (m) => m.DesignerBoard),
+  customers: lazyScreen(() => import("../screens/CustomersScreen/CustomersScreen"), (m) => m.CustomersScreen),
+  services: lazyScreen(() => import("../screens/ServicesScreen/ServicesScreen"), (m) => m.ServicesScreen),
+  inventory: lazyScreen(() => import("../screens/StockScreen/StockScreen"), (m) => m.StockScreen),
 };
 
 interface ScreenAreaProps {

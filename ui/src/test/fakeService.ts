@@ -5,7 +5,10 @@ export interface SentCommand {
   payload?: unknown;
 }
 
-/** What a fake command answers: its data, or a thrown Error's message as the refusal. */
+/**
+ * What a fake command answers: its data (or a promise of it, to hold the
+ * answer back), or a thrown or rejected Error whose message is the refusal.
+ */
 export type CommandAnswer = (payload: unknown) => unknown;
 
 /**
@@ -15,13 +18,13 @@ export type CommandAnswer = (payload: unknown) => unknown;
  */
 export function fakeService(answers: Record<string, CommandAnswer>): SentCommand[] {
   const sent: SentCommand[] = [];
-  stubFetch((request) => {
+  stubFetch(async (request) => {
     const body = request.body as { command: string; payload?: unknown };
     sent.push("payload" in body ? { command: body.command, payload: body.payload } : { command: body.command });
     const answer = answers[body.command];
     if (!answer) return json({ success: false, error: `unknown command ${body.command}` });
     try {
-      return json({ success: true, data: answer(body.payload) ?? null });
+      return json({ success: true, data: (await answer(body.payload)) ?? null });
     } catch (error) {
       return json({ success: false, error: (error as Error).message });
     }
