@@ -26,6 +26,8 @@ export const screens: Partial<Record<TabId, Screen>> = {
   customers: lazyScreen(() => import("../screens/CustomersScreen/CustomersScreen"), (m) => m.CustomersScreen),
   services: lazyScreen(() => import("../screens/ServicesScreen/ServicesScreen"), (m) => m.ServicesScreen),
   inventory: lazyScreen(() => import("../screens/StockScreen/StockScreen"), (m) => m.StockScreen),
+  expenses: lazyScreen(() => import("../screens/CashBookScreen/CashBookScreen"), (m) => m.CashBookScreen),
+  debts: lazyScreen(() => import("../screens/DebtsScreen/DebtsScreen"), (m) => m.DebtsScreen),
 };
 
 interface ScreenAreaProps {

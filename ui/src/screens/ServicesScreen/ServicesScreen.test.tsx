@@ -2,26 +2,10 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import { describe, expect, it, vi } from "vitest";
 import type { Service } from "../../lib/records";
 import { fakeService, names } from "../../test/fakeService";
-import { priceFromText, ServicesScreen } from "./ServicesScreen";
+import { ServicesScreen } from "./ServicesScreen";
 
 const type = (placeholder: string, value: string) =>
   fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value } });
-
-describe("priceFromText", () => {
-  it.each([
-    ["45 000 so'm", 45000],
-    ["1,250,000", 1250000],
-    ["12.5", 125],
-    ["-300", 300],
-    ["٣٠٠ abc 7", 7],
-  ])("%s gives %s", (text, price) => {
-    expect(priceFromText(text)).toBe(price);
-  });
-
-  it.each(["so'm", "", "😀<b>"])("%j without a digit is not a number", (text) => {
-    expect(priceFromText(text)).toBeNaN();
-  });
-});
 
 describe("ServicesScreen", () => {
   it("lists every service with its uz-UZ price, the catch-all included", async () => {

@@ -4,16 +4,9 @@ import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
+import { wholeNumberFromDigits } from "../../lib/digits";
 import { RpcClient } from "../../lib/RpcClient";
 import type { Service } from "../../lib/records";
-
-/**
- * The typed price with everything but its digits removed, as a whole number.
- * Without any digit it is NaN, which the command client sends as null.
- */
-export function priceFromText(text: string): number {
-  return parseInt(text.replace(/[^0-9]/g, ""), 10);
-}
 
 const input =
   "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
@@ -35,7 +28,7 @@ export function ServicesScreen() {
     event.preventDefault();
     void run(async () => {
       try {
-        await RpcClient("create_service", { name, price: priceFromText(price) });
+        await RpcClient("create_service", { name, price: wholeNumberFromDigits(price) });
       } catch (error) {
         console.error(error);
         window.alert(`Xatolik: ${String(error)}`);
