@@ -14,7 +14,7 @@ const data: ContractPrintData = {
   paid_amount: 1000,
   debt_amount: 1233567,
   items: [
-    { service_id: 2, service_name: "A3 Rangli nusxa", custom_name: null, quantity: 0.5, price: 3000 },
+    { service_name: "A3 Rangli nusxa", custom_name: null, quantity: 0.5, price: 3000 },
     { custom_name: "Banner 3x6", quantity: 2, price: 616283.5, unit: "kv.m" },
   ],
 };
