@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { describe, expect, it, vi } from "vitest";
 import type { Expense } from "../../lib/records";
 import type { User } from "../../lib/types";
-import { fakeService, names } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { CashBookScreen, signedAmount } from "./CashBookScreen";
 
 const admin: User = { id: 1, username: "admin", role: "admin" };
@@ -32,10 +32,10 @@ describe("CashBookScreen", () => {
     [admin, ["ID", "Sabab", "Summa (so'm)", "Sana", "Amal"], 2],
     [cashier, ["ID", "Sabab", "Summa (so'm)", "Sana"], 0],
   ])("for %o sends the user and role and shows the columns of the role", async (user, columns, deleteButtons) => {
-    const sent = fakeService({ get_expenses: () => entries });
+    const rpc = fakeRpc({ get_expenses: () => entries });
     render(<CashBookScreen user={user} />);
     await waitFor(() => expect(screen.getByText("Ijara")).toBeTruthy());
-    expect(sent[0]).toEqual({ command: "get_expenses", payload: { user_id: user.id, role: user.role } });
+    expect(rpc.payloads("get_expenses")).toEqual([{ user_id: user.id, role: user.role }]);
     expect(headers()).toEqual(columns);
     expect(screen.queryAllByTitle("O'chirish")).toHaveLength(deleteButtons);
     const income = screen.getByText("To'lov").closest("tr")!;
@@ -44,18 +44,18 @@ describe("CashBookScreen", () => {
   });
 
   it("reloads for a new signed-in user", async () => {
-    const sent = fakeService({ get_expenses: () => [] });
+    const rpc = fakeRpc({ get_expenses: () => [] });
     const view = render(<CashBookScreen user={admin} />);
-    await waitFor(() => expect(sent).toHaveLength(1));
+    await waitFor(() => expect(rpc.commands()).toHaveLength(1));
     view.rerender(<CashBookScreen user={cashier} />);
-    await waitFor(() => expect(sent).toHaveLength(2));
-    expect(sent[1].payload).toEqual({ user_id: 5, role: "kassir" });
+    await waitFor(() => expect(rpc.commands()).toHaveLength(2));
+    expect(rpc.payloads("get_expenses")[1]).toEqual({ user_id: 5, role: "kassir" });
     expect(screen.getByText("Xarajatlar topilmadi.")).toBeTruthy();
   });
 
   it("sends '1 250 000' as 1250000 once, keeps the chosen type and empties amount and reason", async () => {
     let answer: () => void = () => {};
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_expenses: () => [],
       create_expense: () => new Promise<number>((resolve) => (answer = () => resolve(3))),
     });
@@ -66,10 +66,10 @@ describe("CashBookScreen", () => {
     type("100000", "1 250 000");
     fireEvent.submit(document.querySelector("form")!);
     fireEvent.submit(document.querySelector("form")!);
-    await waitFor(() => expect(names(sent)).toContain("create_expense"));
+    await waitFor(() => expect(rpc.commands()).toContain("create_expense"));
     await act(async () => answer());
-    await waitFor(() => expect(names(sent)).toEqual(["get_expenses", "create_expense", "get_expenses"]));
-    expect(sent[1].payload).toEqual({ amount: 1250000, reason: "Investitsiya", type: "kirim", user_id: 5 });
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_expenses", "create_expense", "get_expenses"]));
+    expect(rpc.payloads("create_expense")[0]).toEqual({ amount: 1250000, reason: "Investitsiya", type: "kirim", user_id: 5 });
     expect((screen.getByRole("combobox") as HTMLSelectElement).value).toBe("kirim");
     expect((screen.getByPlaceholderText("100000") as HTMLInputElement).value).toBe("");
     expect((screen.getByPlaceholderText("Masalan: Ijara, Ish haqi, Srmoyaviy kiritma...") as HTMLInputElement).value).toBe("");
@@ -78,10 +78,10 @@ describe("CashBookScreen", () => {
   it("an amount without digits goes as null and the refusal keeps the form", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_expenses: () => [],
       create_expense: () => {
-        throw new Error("invalid args `amount` for command `create_expense`: invalid type: null, expected i64");
+        return new Refusal("invalid args `amount` for command `create_expense`: invalid type: null, expected i64");
       },
     });
     render(<CashBookScreen user={cashier} />);
@@ -89,13 +89,13 @@ describe("CashBookScreen", () => {
     type("100000", "ming");
     fireEvent.submit(document.querySelector("form")!);
     await waitFor(() => expect(alert).toHaveBeenCalledWith(expect.stringMatching(/^Xatolik: Error: invalid args `amount`/)));
-    expect(sent[1].payload).toEqual({ amount: null, reason: "🙂", type: "chiqim", user_id: 5 });
+    expect(rpc.payloads("create_expense")[0]).toEqual({ amount: null, reason: "🙂", type: "chiqim", user_id: 5 });
     expect((screen.getByPlaceholderText("100000") as HTMLInputElement).value).toBe("ming");
   });
 
   it("an admin deletes an entry after the confirmation", async () => {
     let list = [...entries];
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_expenses: () => list,
       delete_expense: () => {
         list = list.filter((e) => e.id !== 1);
@@ -110,7 +110,7 @@ describe("CashBookScreen", () => {
     expect(dialog.textContent).toContain("Rostdan ham ushbu xarajatni o'chirmoqchimisiz?");
     fireEvent.click(within(dialog).getByText("O'chirish"));
     await waitFor(() => expect(screen.queryByText("Ijara")).toBeNull());
-    expect(sent.find((s) => s.command === "delete_expense")!.payload).toEqual({ id: 1 });
+    expect(rpc.payloads("delete_expense")[0]).toEqual({ id: 1 });
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });

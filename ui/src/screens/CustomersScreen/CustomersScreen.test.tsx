@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Customer } from "../../lib/records";
-import { fakeService, names } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { CustomersScreen, matchesCustomer } from "./CustomersScreen";
 
 const customer = (id: number, name: string, phone: string, extra: Partial<Customer> = {}): Customer => ({
@@ -49,7 +49,7 @@ describe("CustomersScreen", () => {
   });
 
   it("search '12' keeps ids 12 and 112, names and phones with 12, in the service's order", async () => {
-    fakeService({ get_customers: () => list });
+    fakeRpc({ get_customers: () => list });
     render(<CustomersScreen />);
     await waitFor(() => expect(shownIds()).toHaveLength(6));
     type("Qidirish (ID, Ism, Tel)...", "12");
@@ -59,25 +59,25 @@ describe("CustomersScreen", () => {
   });
 
   it("adds with blank fields as empty texts, then empties the form and reloads", async () => {
-    const sent = fakeService({ get_customers: () => list, create_customer: () => 99 });
+    const rpc = fakeRpc({ get_customers: () => list, create_customer: () => 99 });
     render(<CustomersScreen />);
     type("Masalan: Aziz", "Bobur <script>");
     type("+998...", "+998 90 123");
     submit();
-    await waitFor(() => expect(names(sent)).toEqual(["get_customers", "create_customer", "get_customers"]));
-    expect(sent[1].payload).toEqual({ name: "Bobur <script>", phone: "+998 90 123", address: "", notes: "" });
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_customers", "create_customer", "get_customers"]));
+    expect(rpc.payloads("create_customer")[0]).toEqual({ name: "Bobur <script>", phone: "+998 90 123", address: "", notes: "" });
     expect((screen.getByPlaceholderText("Masalan: Aziz") as HTMLInputElement).value).toBe("");
   });
 
   it("a refused add keeps the form as typed and shows the error; a double submit sends once", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
-    let refuse: (e: Error) => void = () => {};
-    const sent = fakeService({
+    let refuse: () => void = () => {};
+    const rpc = fakeRpc({
       get_customers: () => list,
       create_customer: () =>
-        new Promise((_, reject) => {
-          refuse = reject;
+        new Promise((resolve) => {
+          refuse = () => resolve(new Refusal("UNIQUE constraint failed"));
         }),
     });
     render(<CustomersScreen />);
@@ -86,19 +86,19 @@ describe("CustomersScreen", () => {
     type("+998...", "abc");
     submit();
     submit();
-    await waitFor(() => expect(names(sent).filter((n) => n === "create_customer")).toHaveLength(1));
-    await act(async () => refuse(new Error("UNIQUE constraint failed")));
+    await waitFor(() => expect(rpc.commands().filter((n) => n === "create_customer")).toHaveLength(1));
+    await act(async () => refuse());
     await waitFor(() => expect(alert).toHaveBeenCalledWith("Xato: Error: UNIQUE constraint failed"));
     expect((screen.getByPlaceholderText("Masalan: Aziz") as HTMLInputElement).value).toBe(long);
     expect((screen.getByPlaceholderText("+998...") as HTMLInputElement).value).toBe("abc");
-    expect(names(sent).filter((n) => n === "create_customer")).toHaveLength(1);
+    expect(rpc.commands().filter((n) => n === "create_customer")).toHaveLength(1);
   });
 
   it("edits in place and leaving with × sends nothing and empties the form", async () => {
     const scroll = vi.fn();
     vi.stubGlobal("scrollTo", scroll);
     list = [customer(12, "Vali", "111", { address: "Chilonzor", notes: "VIP" })];
-    const sent = fakeService({ get_customers: () => list, update_customer: () => null });
+    const rpc = fakeRpc({ get_customers: () => list, update_customer: () => null });
     render(<CustomersScreen />);
     await waitFor(() => expect(shownIds()).toEqual(["#12"]));
 
@@ -111,13 +111,13 @@ describe("CustomersScreen", () => {
     fireEvent.click(screen.getByLabelText("Bekor qilish"));
     expect(screen.getByText("Yangi mijoz qo'shish")).toBeTruthy();
     expect((screen.getByPlaceholderText("Masalan: Aziz") as HTMLInputElement).value).toBe("");
-    expect(names(sent)).toEqual(["get_customers"]);
+    expect(rpc.commands()).toEqual(["get_customers"]);
 
     fireEvent.click(within(row(12)).getByTitle("Tahrirlash"));
     type("Mijoz haqida ma'lumot...", "");
     fireEvent.click(screen.getByText("Saqlash"));
-    await waitFor(() => expect(names(sent)).toEqual(["get_customers", "update_customer", "get_customers"]));
-    expect(sent[1].payload).toEqual({ id: 12, name: "Vali", phone: "111", address: "Chilonzor", notes: "" });
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_customers", "update_customer", "get_customers"]));
+    expect(rpc.payloads("update_customer")[0]).toEqual({ id: 12, name: "Vali", phone: "111", address: "Chilonzor", notes: "" });
     expect(screen.getByText("Yangi mijoz qo'shish")).toBeTruthy();
   });
 
@@ -125,10 +125,10 @@ describe("CustomersScreen", () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
     let refuse = true;
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_customers: () => list,
       delete_customer: () => {
-        if (refuse) throw new Error("Bu mijozning buyurtmalari bor");
+        if (refuse) return new Refusal("Bu mijozning buyurtmalari bor");
         list = list.filter((c) => c.id !== 12);
         return null;
       },
@@ -143,7 +143,7 @@ describe("CustomersScreen", () => {
     await waitFor(() => expect(alert).toHaveBeenCalledWith("Xatolik: Error: Bu mijozning buyurtmalari bor"));
     expect(screen.getByRole("dialog")).toBeTruthy();
     expect(row(12)).toBeTruthy();
-    expect(sent.find((s) => s.command === "delete_customer")?.payload).toEqual({ id: 12 });
+    expect(rpc.payloads("delete_customer")[0]).toEqual({ id: 12 });
 
     refuse = false;
     fireEvent.click(within(screen.getByRole("dialog")).getByText("O'chirish"));
@@ -153,7 +153,7 @@ describe("CustomersScreen", () => {
 
   it("puts only the rows in view of 20,000 customers into the page", async () => {
     list = Array.from({ length: 20000 }, (_, i) => customer(i + 1, `Mijoz ${i + 1}`, "0"));
-    fakeService({ get_customers: () => list });
+    fakeRpc({ get_customers: () => list });
     render(<CustomersScreen />);
     await waitFor(() => expect(shownIds()[0]).toBe("#1"));
     const ids = shownIds();

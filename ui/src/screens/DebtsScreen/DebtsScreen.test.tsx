@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
 import type { Debt } from "../../lib/records";
-import { fakeService, names, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { DebtsScreen } from "./DebtsScreen";
 
 const now = Date.parse("2025-03-10T12:00:00Z");
@@ -33,7 +33,7 @@ const listed = () =>
 
 describe("DebtsScreen", () => {
   let debts: Debt[];
-  let sent: SentCommand[];
+  let rpc: ReturnType<typeof fakeRpc>;
 
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });
@@ -46,21 +46,21 @@ describe("DebtsScreen", () => {
       debt(5, { status: "yopilgan", amount: 0 }),
       debt(6, { status: "Qo'lda kiritilgan", amount: -50000 }),
     ];
-    sent = fakeService({
+    rpc = fakeRpc({
       get_debts: () => debts,
       get_customers: () => customers,
-      add_payment: (p) => {
+      add_payment: (p: Record<string, unknown>) => {
         const { orderId } = p as { orderId: number };
         debts = debts.map((d) => (d.order_id === orderId ? { ...d, status: "yopilgan", amount: 0 } : d));
         return null;
       },
-      delete_order: (p) => {
+      delete_order: (p: Record<string, unknown>) => {
         const { id } = p as { id: number };
         debts = debts.filter((d) => d.order_id !== id);
         return null;
       },
       add_manual_debt: () => {
-        throw new Error("add_manual_debt faqat masofaviy xizmatda ishlaydi");
+        return new Refusal("add_manual_debt faqat masofaviy xizmatda ishlaydi");
       },
     });
   });
@@ -72,7 +72,7 @@ describe("DebtsScreen", () => {
   it("shows each row's badge, amount and deadline by the page's clock", async () => {
     render(<DebtsScreen />);
     await waitFor(() => expect(listed()).toHaveLength(6));
-    expect(names(sent).sort()).toEqual(["get_customers", "get_debts"]);
+    expect(rpc.commands().sort()).toEqual(["get_customers", "get_debts"]);
     const badge = (orderId: number) => row(orderId)!.querySelector("[data-look]")!;
     expect([10, 20, 30, 40, 50, 60].map((id) => [badge(id).getAttribute("data-look"), badge(id).textContent])).toEqual([
       ["near", "Yaqinlashgan (3 kun)"],
@@ -122,7 +122,7 @@ describe("DebtsScreen", () => {
     expect((within(dialog).getByRole("spinbutton") as HTMLInputElement).value).toBe("1000");
     fireEvent.click(within(dialog).getByText("To'lash"));
     await waitFor(() => expect(screen.getByText("To'lov muvaffaqiyatli qabul qilindi!")).toBeTruthy());
-    expect(sent.find((s) => s.command === "add_payment")!.payload).toEqual({ orderId: 40, amount: 1000, paymentType: "Naqd" });
+    expect(rpc.payloads("add_payment")[0]).toEqual({ orderId: 40, amount: 1000, paymentType: "Naqd" });
     await waitFor(() => expect(row(40)!.querySelector("[data-look]")!.textContent).toBe("Yopilgan"));
     expect(screen.queryByText("Qarzni so'ndirish")).toBeNull();
   });
@@ -138,7 +138,7 @@ describe("DebtsScreen", () => {
       expect(screen.getByText(OVER_DEBT_MESSAGE)).toBeTruthy();
     }
     await act(async () => {});
-    expect(names(sent)).not.toContain("add_payment");
+    expect(rpc.commands()).not.toContain("add_payment");
   });
 
   it("removes a hand-made row by its order id after the web view's confirmation", async () => {
@@ -147,21 +147,21 @@ describe("DebtsScreen", () => {
     await waitFor(() => expect(row(60)).toBeTruthy());
     fireEvent.click(within(row(60)!).getByText("O'chirish"));
     await act(async () => {});
-    expect(names(sent)).not.toContain("delete_order");
+    expect(rpc.commands()).not.toContain("delete_order");
     fireEvent.click(within(row(60)!).getByText("O'chirish"));
     await waitFor(() => expect(row(60)).toBeUndefined());
     expect(confirm).toHaveBeenCalledWith("Bu qo'lda kiritilgan qarzni o'chirib yubormoqchimisiz?");
-    expect(sent.filter((s) => s.command === "delete_order")).toEqual([{ command: "delete_order", payload: { id: 60 } }]);
+    expect(rpc.payloads("delete_order")).toEqual([{ id: 60 }]);
   });
 
   it("a refused removal shows the fixed text, not the error's", async () => {
     vi.spyOn(window, "confirm").mockReturnValue(true);
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
-    fakeService({
+    fakeRpc({
       get_debts: () => debts,
       get_customers: () => customers,
       delete_order: () => {
-        throw new Error("FOREIGN KEY constraint failed");
+        return new Refusal("FOREIGN KEY constraint failed");
       },
     });
     render(<DebtsScreen />);
@@ -203,7 +203,7 @@ describe("DebtsScreen", () => {
     await waitFor(() =>
       expect(screen.getByText("Xato: Error: add_manual_debt faqat masofaviy xizmatda ishlaydi")).toBeTruthy(),
     );
-    expect(sent.find((s) => s.command === "add_manual_debt")!.payload).toEqual({
+    expect(rpc.payloads("add_manual_debt")[0]).toEqual({
       customerId: 3,
       amount: -50000,
       notes: "Oldindan to'lov 😀",
@@ -214,7 +214,7 @@ describe("DebtsScreen", () => {
   });
 
   it("a saved manual entry resets the dialog and reloads; cancelling keeps the typed values", async () => {
-    sent = fakeService({ get_debts: () => debts, get_customers: () => customers, add_manual_debt: () => 77 });
+    rpc = fakeRpc({ get_debts: () => debts, get_customers: () => customers, add_manual_debt: () => 77 });
     render(<DebtsScreen />);
     await waitFor(() => expect(listed()).toHaveLength(6));
     const dialog = () => within(screen.getByRole("dialog"));
@@ -228,9 +228,9 @@ describe("DebtsScreen", () => {
 
     fireEvent.click(screen.getByText("Saqlash"));
     await waitFor(() => expect(screen.getByText("Muvaffaqiyatli qo'shildi!")).toBeTruthy());
-    expect(sent.find((s) => s.command === "add_manual_debt")!.payload).toEqual({ customerId: 4, amount: 1500, notes: "" });
+    expect(rpc.payloads("add_manual_debt")[0]).toEqual({ customerId: 4, amount: 1500, notes: "" });
     expect(screen.queryByText("Qarz / Haqdorlik qo'shish")).toBeNull();
-    await waitFor(() => expect(names(sent).filter((n) => n === "get_debts")).toHaveLength(2));
+    await waitFor(() => expect(rpc.commands().filter((n) => n === "get_debts")).toHaveLength(2));
     fireEvent.click(screen.getByText("+ Qo'shish"));
     expect((screen.getByPlaceholderText("0") as HTMLInputElement).value).toBe("");
     expect((dialog().getAllByRole("combobox")[0] as HTMLSelectElement).value).toBe("");
@@ -239,9 +239,9 @@ describe("DebtsScreen", () => {
 
   it("a failed loading of the debts shows its message", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
-    fakeService({
+    fakeRpc({
       get_debts: () => {
-        throw new Error("Failed to acquire lock");
+        return new Refusal("Failed to acquire lock");
       },
       get_customers: () => customers,
     });

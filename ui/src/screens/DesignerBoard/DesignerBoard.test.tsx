@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeService, names } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
 import { DesignerBoard } from "./DesignerBoard";
@@ -73,7 +73,7 @@ describe("DesignerBoard", () => {
   });
 
   it("shows one card per exact designer role, with buttons only on the own card's active tab", async () => {
-    fakeService({ get_users: () => users, get_active_orders: () => active });
+    fakeRpc({ get_users: () => users, get_active_orders: () => active });
     render(<DesignerBoard user={users[1]} />);
 
     await waitFor(() => expect(tile(10)).not.toBeNull());
@@ -109,7 +109,7 @@ describe("DesignerBoard", () => {
   });
 
   it("gives an administrator who is not a designer no buttons at all", async () => {
-    fakeService({ get_users: () => users, get_active_orders: () => active });
+    fakeRpc({ get_users: () => users, get_active_orders: () => active });
     render(<DesignerBoard user={users[0]} />);
     await waitFor(() => expect(tile(10)).not.toBeNull());
     expect(actionButtons()).toHaveLength(0);
@@ -121,7 +121,7 @@ describe("DesignerBoard", () => {
   ])("%s sends the status change once, then reloads", async (label, id, status) => {
     let release: () => void = () => {};
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_users: () => users,
       get_active_orders: () => active,
       update_order_status: () => gate.then(() => null),
@@ -134,37 +134,35 @@ describe("DesignerBoard", () => {
     fireEvent.click(button);
     fireEvent.click(button);
     await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(true));
-    expect(sent.filter((s) => s.command === "update_order_status")).toEqual([
-      { command: "update_order_status", payload: { orderId: id, status, reasonForRework: null, printerId: null } },
-    ]);
+    expect(rpc.payloads("update_order_status")).toEqual([{ orderId: id, status, reasonForRework: null, printerId: null }]);
 
     active = active.map((o) => (o.id === id ? { ...o, status } : o));
     await act(async () => release());
     await waitFor(() =>
-      expect(names(sent)).toEqual(["get_users", "get_active_orders", "update_order_status", "get_users", "get_active_orders"]),
+      expect(rpc.commands()).toEqual(["get_users", "get_active_orders", "update_order_status", "get_users", "get_active_orders"]),
     );
   });
 
   it("shows a refused status change in the message box and leaves the order as it was", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_users: () => users,
       get_active_orders: () => active,
       update_order_status: () => {
-        throw new Error("Buyurtma topilmadi");
+        return new Refusal("Buyurtma topilmadi");
       },
     });
     render(<DesignerBoard user={users[1]} />);
     await waitFor(() => expect(tile(10)).not.toBeNull());
     fireEvent.click(tile(10)!.querySelector("button")!);
     await waitFor(() => expect(alert).toHaveBeenCalledWith("Xato: Error: Buyurtma topilmadi"));
-    expect(names(sent)).toEqual(["get_users", "get_active_orders", "update_order_status"]);
+    expect(rpc.commands()).toEqual(["get_users", "get_active_orders", "update_order_status"]);
     expect(tile(10)!.querySelector("button")!.textContent).toBe("Qabul qilish");
   });
 
   it("reloads on status_changed and keeps each card's chosen tab", async () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
-    const sent = fakeService({ get_users: () => users, get_active_orders: () => active });
+    const rpc = fakeRpc({ get_users: () => users, get_active_orders: () => active });
     const { unmount } = render(<DesignerBoard user={users[1]} />);
     await waitFor(() => expect(tile(14)).not.toBeNull());
 
@@ -175,7 +173,7 @@ describe("DesignerBoard", () => {
     await waitFor(() => expect(tile(20)).not.toBeNull());
     expect(tile(21)).not.toBeNull(); // bek's card stayed on its active tab
     expect(within(card("lola")).getByRole("tab", { name: "Arxiv" }).getAttribute("aria-selected")).toBe("true");
-    expect(names(sent).filter((n) => n === "get_active_orders")).toHaveLength(2);
+    expect(rpc.commands().filter((n) => n === "get_active_orders")).toHaveLength(2);
     expect(log).toHaveBeenCalledWith("Real-time status updated:", { orderId: 20, status: "Pechat qilinmoqda" });
 
     unmount();
@@ -185,10 +183,10 @@ describe("DesignerBoard", () => {
   it("keeps what it showed when a loading fails", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     let fail = false;
-    fakeService({
+    fakeRpc({
       get_users: () => users,
       get_active_orders: () => {
-        if (fail) throw new Error("disk");
+        if (fail) return new Refusal("disk");
         return active;
       },
     });
@@ -202,7 +200,7 @@ describe("DesignerBoard", () => {
 
   it("renders only the tiles in view of a long card, in the service's order", async () => {
     const many = Array.from({ length: 3000 }, (_, i) => order(5000 - i, 2, "Dizaynerga yuborildi"));
-    fakeService({ get_users: () => users, get_active_orders: () => many });
+    fakeRpc({ get_users: () => users, get_active_orders: () => many });
     render(<DesignerBoard user={users[1]} />);
     await waitFor(() => expect(tile(5000)).not.toBeNull());
     const shown = [...card("lola").querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
@@ -212,7 +210,7 @@ describe("DesignerBoard", () => {
   });
 
   it("shows an empty tab's notice", async () => {
-    fakeService({ get_users: () => users, get_active_orders: () => [] });
+    fakeRpc({ get_users: () => users, get_active_orders: () => [] });
     render(<DesignerBoard user={users[1]} />);
     await waitFor(() => expect(within(card("bek")).getByText("Bu bo'limda ishlar yo'q")).toBeTruthy());
   });

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Service } from "../../lib/records";
-import { fakeService, names } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { ServicesScreen } from "./ServicesScreen";
 
 const type = (placeholder: string, value: string) =>
@@ -9,7 +9,7 @@ const type = (placeholder: string, value: string) =>
 
 describe("ServicesScreen", () => {
   it("lists every service with its uz-UZ price, the catch-all included", async () => {
-    fakeService({
+    fakeRpc({
       get_services: () => [
         { id: 0, name: "Boshqa (Maxsus)", price: 0 },
         { id: 1, name: "Banner", price: 45000 },
@@ -26,7 +26,7 @@ describe("ServicesScreen", () => {
     ["so'm", null],
   ])("a price typed %j is sent as %s, then the form empties", async (typed, sentPrice) => {
     const services: Service[] = [];
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_services: () => services,
       create_service: () => {
         services.push({ id: 5, name: "Banner", price: sentPrice ?? 0 });
@@ -37,8 +37,8 @@ describe("ServicesScreen", () => {
     type("Masalan: Banner (m²)", "Banner");
     type("50000", typed);
     fireEvent.submit(document.querySelector("form")!);
-    await waitFor(() => expect(names(sent)).toEqual(["get_services", "create_service", "get_services"]));
-    expect(sent[1].payload).toEqual({ name: "Banner", price: sentPrice });
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_services", "create_service", "get_services"]));
+    expect(rpc.payloads("create_service")).toEqual([{ name: "Banner", price: sentPrice }]);
     expect((screen.getByPlaceholderText("50000") as HTMLInputElement).value).toBe("");
     expect((screen.getByPlaceholderText("Masalan: Banner (m²)") as HTMLInputElement).value).toBe("");
   });
@@ -46,10 +46,10 @@ describe("ServicesScreen", () => {
   it("a refused add keeps what was typed", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
-    fakeService({
+    fakeRpc({
       get_services: () => [],
       create_service: () => {
-        throw new Error("invalid args `price` for command `create_service`: invalid type: null");
+        return new Refusal("invalid args `price` for command `create_service`: invalid type: null");
       },
     });
     render(<ServicesScreen />);
@@ -65,7 +65,7 @@ describe("ServicesScreen", () => {
 
   it("deletes after the confirmation and reloads", async () => {
     let services: Service[] = [{ id: 3, name: "Vizitka", price: 100 }];
-    const sent = fakeService({
+    const rpc = fakeRpc({
       get_services: () => services,
       delete_service: () => {
         services = [];
@@ -81,6 +81,6 @@ describe("ServicesScreen", () => {
     fireEvent.click(within(dialog).getByText("O'chirish"));
     await waitFor(() => expect(screen.getByText("Xizmatlar topilmadi.")).toBeTruthy());
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(sent.filter((s) => s.command === "delete_service")).toEqual([{ command: "delete_service", payload: { id: 3 } }]);
+    expect(rpc.payloads("delete_service")).toEqual([{ id: 3 }]);
   });
 });

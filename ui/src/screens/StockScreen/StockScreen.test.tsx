@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Material } from "../../lib/records";
-import { fakeService, names, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { StockScreen } from "./StockScreen";
 
 const type = (placeholder: string, value: string) =>
@@ -9,17 +9,17 @@ const type = (placeholder: string, value: string) =>
 
 describe("StockScreen", () => {
   let materials: Material[];
-  let sent: SentCommand[];
+  let rpc: ReturnType<typeof fakeRpc>;
   beforeEach(() => {
     materials = [{ id: 1, name: "Banner", unit: "kv.m", stock: 2.5 }];
-    sent = fakeService({
+    rpc = fakeRpc({
       get_materials: () => materials,
-      create_material: (p) => {
+      create_material: (p: Record<string, unknown>) => {
         const { name, unit, initialQuantity } = p as { name: string; unit: string; initialQuantity: number };
         materials = [...materials, { id: 2, name, unit, stock: initialQuantity }];
         return 2;
       },
-      add_inventory_stock: (p) => {
+      add_inventory_stock: (p: Record<string, unknown>) => {
         const { materialId, quantity } = p as { materialId: number; quantity: number };
         materials = materials.map((m) => (m.id === materialId ? { ...m, stock: m.stock + quantity } : m));
         return null;
@@ -39,8 +39,8 @@ describe("StockScreen", () => {
     expect(screen.getByText(`Qoldiq (${unit})`)).toBeTruthy();
     type("0", typed);
     fireEvent.submit(document.querySelector("form")!);
-    await waitFor(() => expect(names(sent)).toEqual(["get_materials", "create_material", "get_materials"]));
-    expect(sent[1].payload).toEqual({ name: "Plyonka", unit, initialQuantity: quantity });
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_materials", "create_material", "get_materials"]));
+    expect(rpc.payloads("create_material")[0]).toEqual({ name: "Plyonka", unit, initialQuantity: quantity });
     await waitFor(() => expect(stockOf("Plyonka")).toBe(`${quantity} ${unit}`));
     expect((screen.getByRole("combobox") as HTMLSelectElement).value).toBe(unit);
     expect((screen.getByPlaceholderText("Masalan: Banner (qalin)") as HTMLInputElement).value).toBe("");
@@ -73,7 +73,7 @@ describe("StockScreen", () => {
       fireEvent.click(screen.getByLabelText("Kirim"));
     }
     await act(async () => {});
-    expect(names(sent)).toEqual(["get_materials"]);
+    expect(rpc.commands()).toEqual(["get_materials"]);
 
     fireEvent.click(screen.getByLabelText("Yopish"));
     expect(screen.queryByLabelText("Kirim miqdori")).toBeNull();
@@ -83,18 +83,16 @@ describe("StockScreen", () => {
     fireEvent.click(screen.getByLabelText("Kirim"));
     fireEvent.click(screen.getByLabelText("Kirim"));
     await waitFor(() => expect(stockOf("Banner")).toBe("5 kv.m"));
-    expect(sent.filter((s) => s.command === "add_inventory_stock")).toEqual([
-      { command: "add_inventory_stock", payload: { materialId: 1, quantity: 2.5 } },
-    ]);
+    expect(rpc.payloads("add_inventory_stock")).toEqual([{ materialId: 1, quantity: 2.5 }]);
     expect(screen.queryByLabelText("Kirim miqdori")).toBeNull();
   });
 
   it("a refused receipt keeps the field open with its quantity", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
-    fakeService({
+    fakeRpc({
       get_materials: () => materials,
       add_inventory_stock: () => {
-        throw new Error("FOREIGN KEY constraint failed");
+        return new Refusal("FOREIGN KEY constraint failed");
       },
     });
     render(<StockScreen />);
@@ -107,7 +105,7 @@ describe("StockScreen", () => {
   });
 
   it("deletes after the confirmation; an empty store shows its notice", async () => {
-    fakeService({
+    fakeRpc({
       get_materials: () => materials,
       delete_material: () => {
         materials = [];
