@@ -35,7 +35,7 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
             {columns.map((column) => (
               <th
                 key={column}
-                className="sticky top-0 z-10 bg-slate-50 px-4 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400"
+                className="sticky top-0 z-10 whitespace-nowrap bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400"
               >
                 {column}
               </th>
@@ -45,7 +45,7 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
         <tbody className="divide-y divide-slate-100 dark:divide-slate-700">
           {rows.length === 0 && (
             <tr>
-              <td colSpan={columns.length} className="px-4 py-10 text-center text-slate-400">
+              <td colSpan={columns.length} className="px-3 py-10 text-center text-slate-400">
                 {empty}
               </td>
             </tr>

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Customer } from "../../lib/records";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
-import { CustomersScreen, matchesCustomer } from "./CustomersScreen";
+import { CustomersScreen, filterCustomers, searchIndex } from "./CustomersScreen";
 
 const customer = (id: number, name: string, phone: string, extra: Partial<Customer> = {}): Customer => ({
   id,
@@ -29,7 +29,7 @@ const shownIds = () =>
 const submit = () => fireEvent.submit(document.querySelector("form")!);
 const row = (id: number) => [...document.querySelectorAll("tbody tr")].find((tr) => tr.textContent?.startsWith(`#${id}`)) as HTMLElement;
 
-describe("matchesCustomer", () => {
+describe("filterCustomers", () => {
   it.each([
     ["id contains", "12", customer(112, "X", "0"), true],
     ["name ignores case", "sard", customer(7, "SARDOR", "0"), true],
@@ -38,7 +38,7 @@ describe("matchesCustomer", () => {
     ["no match", "zz", customer(1, "Ali", "1"), false],
     ["empty search lists all", "", customer(1, "Ali", "1"), true],
   ])("%s", (_case, search, c, expected) => {
-    expect(matchesCustomer(c, search)).toBe(expected);
+    expect(filterCustomers(searchIndex([c]), search)).toEqual(expected ? [c] : []);
   });
 });
 

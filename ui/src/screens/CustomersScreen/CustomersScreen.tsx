@@ -1,5 +1,5 @@
 import { Check, MapPin, Pencil, Phone, Search, Trash2, UserPlus, Users, X } from "lucide-react";
-import { useDeferredValue, useMemo, useState, type FormEvent } from "react";
+import { useMemo, useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
@@ -16,14 +16,26 @@ interface CustomerForm {
 
 const emptyForm: CustomerForm = { name: "", phone: "", address: "", notes: "" };
 
-/** Listed when the id as text, the name ignoring case, or the phone as typed contains the search. */
-export function matchesCustomer(customer: Customer, search: string): boolean {
-  if (search === "") return true;
-  return (
-    String(customer.id).includes(search) ||
-    (customer.name ?? "").toLowerCase().includes(search.toLowerCase()) ||
-    (customer.phone ?? "").includes(search)
-  );
+interface SearchEntry {
+  customer: Customer;
+  id: string;
+  name: string;
+}
+
+/** The texts the search compares, made once per loaded list rather than on every keystroke. */
+export function searchIndex(customers: Customer[]): SearchEntry[] {
+  return customers.map((customer) => ({ customer, id: String(customer.id), name: (customer.name ?? "").toLowerCase() }));
+}
+
+/**
+ * The customers whose id as text, name ignoring case, or phone as typed
+ * contains the search, in the order given.
+ */
+export function filterCustomers(index: SearchEntry[], search: string): Customer[] {
+  const lower = search.toLowerCase();
+  return index
+    .filter((e) => e.id.includes(search) || e.name.includes(lower) || (e.customer.phone ?? "").includes(search))
+    .map((e) => e.customer);
 }
 
 const input =
@@ -35,7 +47,6 @@ export function CustomersScreen() {
   const [form, setForm] = useState<CustomerForm>(emptyForm);
   const [editingId, setEditingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
-  const deferredSearch = useDeferredValue(search);
   const { busy, run } = useSingleFlight();
   const remove = useDeleteDialog({
     command: "delete_customer",
@@ -44,7 +55,8 @@ export function CustomersScreen() {
     reload,
   });
 
-  const shown = useMemo(() => customers.filter((c) => matchesCustomer(c, deferredSearch)), [customers, deferredSearch]);
+  const index = useMemo(() => searchIndex(customers), [customers]);
+  const shown = useMemo(() => (search === "" ? customers : filterCustomers(index, search)), [customers, index, search]);
   const field = (key: keyof CustomerForm) => (value: string) => setForm((current) => ({ ...current, [key]: value }));
 
   const leaveEditing = () => {

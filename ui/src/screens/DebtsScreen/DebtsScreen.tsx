@@ -96,7 +96,7 @@ export function DebtsScreen() {
 
   return (
     <div className="space-y-6">
-      <div className="flex flex-col gap-4 lg:flex-row lg:items-center lg:justify-between">
+      <div className="flex flex-wrap items-center justify-between gap-4">
         <div className="flex items-center gap-3">
           <div className="flex h-11 w-11 items-center justify-center rounded-xl bg-rose-100 text-rose-600 dark:bg-rose-900/40 dark:text-rose-400">
             <CreditCard className="h-6 w-6" />
@@ -143,11 +143,11 @@ export function DebtsScreen() {
           const badge = badgeFor(d, now);
           return (
             <>
-              <td className="whitespace-nowrap px-4 py-3 text-xs text-slate-500 dark:text-slate-400">
+              <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-500 dark:text-slate-400">
                 {parseTimestamp(d.created_at).toLocaleString("uz-UZ").slice(0, 10)}
               </td>
-              <td className="whitespace-nowrap px-4 py-3 font-semibold">#{d.order_id}</td>
-              <td className="max-w-[18rem] px-4 py-3">
+              <td className="whitespace-nowrap px-3 py-3 font-semibold">#{d.order_id}</td>
+              <td className="min-w-[9rem] max-w-[18rem] px-3 py-3">
                 <div className="break-words font-medium text-slate-900 dark:text-white">{d.customer_name}</div>
                 <div className="text-xs text-slate-400">{d.customer_phone}</div>
                 {d.notes ? (
@@ -156,21 +156,21 @@ export function DebtsScreen() {
                   </div>
                 ) : null}
               </td>
-              <td className="whitespace-nowrap px-4 py-3 font-bold" data-testid="debt-amount">
+              <td className="min-w-[8rem] px-3 py-3 font-bold" data-testid="debt-amount">
                 {d.amount < 0 ? (
                   <span className="text-emerald-600 dark:text-emerald-400">+{grouped(Math.abs(d.amount))} so'm (Haqdorlik)</span>
                 ) : (
                   <span className="text-rose-600 dark:text-rose-400">{grouped(d.amount)} so'm (Qarz)</span>
                 )}
               </td>
-              <td className="whitespace-nowrap px-4 py-3">{deadlineText(d.deadline)}</td>
-              <td className="whitespace-nowrap px-4 py-3">
+              <td className="whitespace-nowrap px-3 py-3">{deadlineText(d.deadline)}</td>
+              <td className="whitespace-nowrap px-3 py-3">
                 <span data-look={badge.look} className={`rounded-full px-2.5 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
                   {badge.text}
                 </span>
               </td>
-              <td className="whitespace-nowrap px-4 py-3">
-                <div className="flex items-center gap-2">
+              <td className="whitespace-nowrap px-3 py-3">
+                <div className="flex flex-col items-start gap-1">
                   {d.status !== "yopilgan" && (
                     <button
                       type="button"
