@@ -6,6 +6,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { parseTimestamp } from "../../lib/dates";
 import { wholeNumberFromDigits } from "../../lib/digits";
+import { uzDateTime, uzNumber } from "../../lib/uzFormat";
 import type { Expense, FlowDirection } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
@@ -21,7 +22,7 @@ const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-3
 
 /** "+ " or "- ", a blank, the amount in uz-UZ digits and " so'm". */
 export function signedAmount(entry: Pick<Expense, "type" | "amount">): string {
-  return `${entry.type === "kirim" ? "+ " : "- "} ${Number(entry.amount).toLocaleString("uz-UZ")} so'm`;
+  return `${entry.type === "kirim" ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
 }
 
 export function CashBookScreen({ user }: CashBookScreenProps) {
@@ -115,7 +116,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
               {signedAmount(e)}
             </td>
             <td className="whitespace-nowrap px-4 py-3 text-xs text-slate-500 dark:text-slate-400">
-              {parseTimestamp(e.created_at).toLocaleString("uz-UZ")}
+              {uzDateTime(parseTimestamp(e.created_at))}
             </td>
             {admin && (
               <td className="px-4 py-3">

@@ -8,6 +8,7 @@ import { parseTimestamp } from "../../lib/dates";
 import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
+import { uzDate, uzDateTime } from "../../lib/uzFormat";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
 
@@ -23,7 +24,7 @@ const badgeLook: Record<Badge["look"], string> = {
 function deadlineText(deadline: string | null): string {
   if (!deadline) return "Belgilanmagan";
   const date = new Date(deadline);
-  return Number.isNaN(date.getTime()) ? deadline : date.toLocaleDateString("uz-UZ");
+  return Number.isNaN(date.getTime()) ? deadline : uzDate(date);
 }
 
 const input =
@@ -144,7 +145,7 @@ export function DebtsScreen() {
           return (
             <>
               <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-500 dark:text-slate-400">
-                {parseTimestamp(d.created_at).toLocaleString("uz-UZ").slice(0, 10)}
+                {uzDateTime(parseTimestamp(d.created_at)).slice(0, 10)}
               </td>
               <td className="whitespace-nowrap px-3 py-3 font-semibold">#{d.order_id}</td>
               <td className="min-w-[9rem] max-w-[18rem] px-3 py-3">

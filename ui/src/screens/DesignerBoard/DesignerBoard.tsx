@@ -8,6 +8,7 @@ import type { User } from "../../lib/types";
 import { isDesigner } from "../../shell/menu";
 import { DesignerCard } from "./DesignerCard";
 import type { CardTab } from "./designStatus";
+import { useNearCards } from "./useNearCards";
 
 const noOrders: OrderSummary[] = [];
 
@@ -22,6 +23,7 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
   const [tabs, setTabs] = useState<Record<number, CardTab>>({});
   const [busy, setBusy] = useState<ReadonlySet<number>>(new Set());
   const sending = useRef(new Set<number>());
+  const cards = useNearCards();
 
   // Loadings may overlap (event, refresh, action); whichever answers last is shown.
   const load = useCallback(async () => {
@@ -103,6 +105,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
             onTab={(tab) => setTabs((current) => ({ ...current, [designer.id]: tab }))}
             busy={busy}
             onStatus={(orderId, status) => void changeStatus(orderId, status)}
+            near={cards.isNear(designer.id)}
+            watch={cards.watch(designer.id)}
           />
         ))}
       </div>

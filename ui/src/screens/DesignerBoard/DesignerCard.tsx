@@ -14,6 +14,9 @@ interface DesignerCardProps {
   /** Order ids whose status change is still on its way: their buttons wait. */
   busy: ReadonlySet<number>;
   onStatus: (orderId: number, status: string) => void;
+  /** Whether the card is in or near the view; far cards leave their tiles out. */
+  near: boolean;
+  watch: (element: HTMLElement | null) => void;
 }
 
 const tabs: { key: CardTab; label: string; icon: typeof Zap }[] = [
@@ -27,7 +30,7 @@ const thinScrollBar =
   "[&::-webkit-scrollbar]:w-1 [&::-webkit-scrollbar-track]:bg-transparent [&::-webkit-scrollbar-thumb]:rounded-full " +
   "[&::-webkit-scrollbar-thumb]:bg-[#cbd5e1] dark:[&::-webkit-scrollbar-thumb]:bg-[#475569]";
 
-export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus }: DesignerCardProps) {
+export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus, near, watch }: DesignerCardProps) {
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
   // with dozens of cards on the board, each windows early.
@@ -37,7 +40,9 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
 
   return (
     <section
+      ref={watch}
       aria-label={designer.username}
+      data-designer-id={designer.id}
       data-own={own ? "true" : undefined}
       className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm dark:bg-slate-800 ${
         own ? "border-indigo-500 ring-2 ring-indigo-200 dark:ring-indigo-900" : "border-slate-200 dark:border-slate-700"
@@ -83,7 +88,10 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
       </div>
 
       <div onScroll={view.onScroll} className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}>
-        {shown.length === 0 ? (
+        {!near ? (
+          // Far below the fold: the tiles come once the card scrolls near.
+          <div aria-hidden="true" style={{ height: Math.min(shown.length * 64, 400) }} />
+        ) : shown.length === 0 ? (
           <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
             <Info className="h-6 w-6" />
             Bu bo'limda ishlar yo'q
@@ -161,3 +169,4 @@ function OrderTile({ order, actions, busy, onStatus }: OrderTileProps) {
     </article>
   );
 }
+

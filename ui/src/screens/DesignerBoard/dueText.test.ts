@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
-import { dueText } from "./dueText";
 
-// The shop's zone, so that reading created_at as UTC is visible.
+// The shop's zone, so that reading created_at as UTC is visible. It is set
+// before the module loads because its formatter takes the zone when made.
 vi.stubEnv("TZ", "Asia/Tashkent");
+const { dueText } = await import("./dueText");
 
 const shown = (iso: string) =>
   new Date(iso).toLocaleString("uz-UZ", { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });

@@ -2,10 +2,11 @@ import { parseTimestamp } from "../../lib/dates";
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
-const dueFormat: Intl.DateTimeFormatOptions = { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" };
+// One formatter for every tile: making one per call is what a big board would pay for.
+const dueFormat = new Intl.DateTimeFormat("uz-UZ", { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 
 function show(date: Date): string {
-  return date.toLocaleString("uz-UZ", dueFormat);
+  return dueFormat.format(date);
 }
 
 /**

@@ -6,6 +6,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { wholeNumberFromDigits } from "../../lib/digits";
 import { RpcClient } from "../../lib/RpcClient";
+import { uzNumber } from "../../lib/uzFormat";
 import type { Service } from "../../lib/records";
 
 const input =
@@ -74,7 +75,7 @@ export function ServicesScreen() {
           <>
             <td className="max-w-[28rem] break-words px-4 py-3 font-medium">{s.name}</td>
             <td className="whitespace-nowrap px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
-              {Number(s.price).toLocaleString("uz-UZ")} so'm
+              {uzNumber(Number(s.price))} so'm
             </td>
             <td className="px-4 py-3">
               <button
