@@ -110,6 +110,9 @@ it("each list screen inside the window, in both themes", async () => {
       );
       await waitFor(hasText(heading), `the ${name} screen`);
       await waitFor(hasText(row), `the ${name} screen's row`);
+      // The web view's snapshot can trail the page by a frame or two.
+      await session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))");
+      await sleep(300);
       assert.equal(await session.execute(`return document.documentElement.classList.contains("dark")`), theme === "dark");
       writeFileSync(join(artifacts, `window-${name}-${theme}.png`), await session.screenshot());
     }

@@ -106,20 +106,20 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         empty="Xarajatlar topilmadi."
         renderCells={(e) => (
           <>
-            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{e.id}</td>
-            <td className="max-w-[28rem] break-words px-4 py-3">{e.reason}</td>
+            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-500">#{e.id}</td>
+            <td className="max-w-[28rem] break-words px-3 py-3">{e.reason}</td>
             <td
-              className={`whitespace-nowrap px-4 py-3 font-semibold ${
+              className={`whitespace-nowrap px-3 py-3 font-semibold ${
                 e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"
               }`}
             >
               {signedAmount(e)}
             </td>
-            <td className="whitespace-nowrap px-4 py-3 text-xs text-slate-500 dark:text-slate-400">
+            <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-500 dark:text-slate-400">
               {uzDateTime(parseTimestamp(e.created_at))}
             </td>
             {admin && (
-              <td className="px-4 py-3">
+              <td className="px-3 py-3">
                 <button
                   type="button"
                   title="O'chirish"

@@ -178,8 +178,8 @@ export function CustomersScreen() {
         }
         renderCells={(c) => (
           <>
-            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{c.id}</td>
-            <td className="max-w-[18rem] px-4 py-3">
+            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-500">#{c.id}</td>
+            <td className="max-w-[18rem] px-3 py-3">
               <div className="break-words font-bold text-slate-900 dark:text-white">{c.name}</div>
               {c.notes ? (
                 <div title={c.notes} className="truncate text-xs text-slate-500 dark:text-slate-400">
@@ -187,13 +187,13 @@ export function CustomersScreen() {
                 </div>
               ) : null}
             </td>
-            <td className="whitespace-nowrap px-4 py-3">
+            <td className="whitespace-nowrap px-3 py-3">
               <span className="flex items-center gap-1.5">
                 <Phone className="h-3.5 w-3.5 text-slate-400" />
                 {c.phone}
               </span>
             </td>
-            <td className="max-w-[16rem] px-4 py-3">
+            <td className="max-w-[16rem] px-3 py-3">
               {c.address ? (
                 <span className="flex items-center gap-1.5 break-words">
                   <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-400" />
@@ -203,7 +203,7 @@ export function CustomersScreen() {
                 <span className="italic text-slate-400">Ko'rsatilmagan</span>
               )}
             </td>
-            <td className="whitespace-nowrap px-4 py-3">
+            <td className="whitespace-nowrap px-3 py-3">
               <div className="flex gap-2">
                 <button
                   type="button"

@@ -170,13 +170,13 @@ export function DebtsScreen() {
                   {badge.text}
                 </span>
               </td>
-              <td className="whitespace-nowrap px-3 py-3">
+              <td className="px-3 py-3">
                 <div className="flex flex-col items-start gap-1">
                   {d.status !== "yopilgan" && (
                     <button
                       type="button"
                       onClick={() => setPaying(d)}
-                      className="flex items-center gap-1 rounded-lg bg-emerald-50 px-3 py-1.5 text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
+                      className="flex items-center gap-1 rounded-lg bg-emerald-50 px-2 py-1.5 text-left text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
                     >
                       <Wallet className="h-3.5 w-3.5" />
                       To'lovni qayd etish
@@ -200,7 +200,9 @@ export function DebtsScreen() {
         }}
       />
 
+      {/* A fresh dialog for each row, so it never shows the last row's amount for a frame. */}
       <DebtPaymentModal
+        key={paying?.id ?? "closed"}
         show={paying !== null}
         variant="debts"
         orderId={paying?.order_id ?? 0}

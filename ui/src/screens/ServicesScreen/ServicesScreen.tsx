@@ -73,11 +73,11 @@ export function ServicesScreen() {
         empty="Xizmatlar topilmadi."
         renderCells={(s) => (
           <>
-            <td className="max-w-[28rem] break-words px-4 py-3 font-medium">{s.name}</td>
-            <td className="whitespace-nowrap px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
+            <td className="max-w-[28rem] break-words px-3 py-3 font-medium">{s.name}</td>
+            <td className="whitespace-nowrap px-3 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
               {uzNumber(Number(s.price))} so'm
             </td>
-            <td className="px-4 py-3">
+            <td className="px-3 py-3">
               <button
                 type="button"
                 title="O'chirish"

@@ -114,17 +114,17 @@ export function StockScreen() {
         empty="Omborda hozircha materiallar yo'q. Yuqoridan yangi material qo'shing."
         renderCells={(m) => (
           <>
-            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{m.id}</td>
-            <td className="max-w-[24rem] break-words px-4 py-3 font-medium">{m.name}</td>
-            <td className="px-4 py-3">
+            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-500">#{m.id}</td>
+            <td className="max-w-[24rem] break-words px-3 py-3 font-medium">{m.name}</td>
+            <td className="px-3 py-3">
               <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
                 {m.unit}
               </span>
             </td>
-            <td className="whitespace-nowrap px-4 py-3 font-semibold" data-testid="stock">
+            <td className="whitespace-nowrap px-3 py-3 font-semibold" data-testid="stock">
               {String(m.stock)} {m.unit}
             </td>
-            <td className="whitespace-nowrap px-4 py-3">
+            <td className="whitespace-nowrap px-3 py-3">
               {receiving?.id === m.id ? (
                 <div className="flex items-center gap-1">
                   <input
