@@ -35,7 +35,7 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
             {columns.map((column) => (
               <th
                 key={column}
-                className="sticky top-0 z-10 whitespace-nowrap bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400"
+                className="sticky top-0 z-10 bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400"
               >
                 {column}
               </th>

@@ -8,9 +8,10 @@ const OVERSCAN_PX = 600;
  * the scroll position are in the page, with spacers standing for the rest, so
  * the list still scrolls through every row in order. Heights of drawn rows
  * are measured and remembered; the others count as an estimate.
- * Lists up to `threshold` rows are drawn whole.
+ * Lists up to `threshold` rows are drawn whole; `overscan` pixels above and
+ * below the view are drawn ahead of the scroll.
  */
-export function useRowWindow(count: number, viewHeight: number, threshold = 200) {
+export function useRowWindow(count: number, viewHeight: number, threshold = 200, overscan = OVERSCAN_PX) {
   const heights = useRef<number[]>([]);
   const rows = useRef(new Map<number, HTMLElement>());
   const [scrollTop, setScrollTop] = useState(0);
@@ -27,8 +28,8 @@ export function useRowWindow(count: number, viewHeight: number, threshold = 200)
     const h = heights.current;
     let offset = 0;
     let i = 0;
-    const from = scrollTop - OVERSCAN_PX;
-    const to = scrollTop + viewHeight + OVERSCAN_PX;
+    const from = scrollTop - overscan;
+    const to = scrollTop + viewHeight + overscan;
     while (i < count && offset + (h[i] ?? ESTIMATE) < from) offset += h[i++] ?? ESTIMATE;
     first = i;
     padTop = offset;

@@ -178,7 +178,7 @@ export function DebtsScreen() {
                       onClick={() => setPaying(d)}
                       className="flex items-center gap-1 rounded-lg bg-emerald-50 px-2 py-1.5 text-left text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
                     >
-                      <Wallet className="h-3.5 w-3.5" />
+                      <Wallet className="h-3.5 w-3.5 shrink-0" />
                       To'lovni qayd etish
                     </button>
                   )}

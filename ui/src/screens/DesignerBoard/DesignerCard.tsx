@@ -33,8 +33,8 @@ const thinScrollBar =
 export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus, near, watch }: DesignerCardProps) {
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
-  // with dozens of cards on the board, each windows early.
-  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24);
+  // with dozens of cards on the board, each windows early and draws little ahead.
+  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200);
   const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
   const initial = designer.username.charAt(0).toUpperCase();
 
