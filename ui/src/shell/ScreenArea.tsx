@@ -22,6 +22,12 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
  */
 export const screens: Partial<Record<TabId, Screen>> = {
   // orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
+  calculator: lazyScreen(() => import("../screens/PriceCalculator/PriceCalculator"), (m) => m.PriceCalculator),
+  reports: lazyScreen(() => import("../screens/ReportsScreen/ReportsScreen"), (m) => m.ReportsScreen),
+  users: lazyScreen(() => import("../screens/StaffScreen/StaffScreen"), (m) => m.StaffScreen),
+  devices: lazyScreen(() => import("../screens/DevicesScreen/DevicesScreen"), (m) => m.DevicesScreen),
+  audit: lazyScreen(() => import("../screens/AuditScreen/AuditScreen"), (m) => m.AuditScreen),
+  settings: lazyScreen(() => import("../screens/SettingsScreen/SettingsScreen"), (m) => m.SettingsScreen),
 };
 
 interface ScreenAreaProps {

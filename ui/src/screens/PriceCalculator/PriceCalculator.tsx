@@ -1,7 +1,7 @@
 import { Calculator, Plus, Settings, Trash2, ArrowLeft } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { PriceListEditor } from "./PriceListEditor";
-import { inputClass, labelClass, panelClass } from "./styles";
+import { inputClass, labelClass, panelClass } from "../../components/formStyles";
 import { loadExtras, loadServices, saveExtras, saveServices } from "./priceLists";
 import {
   calculate,

@@ -1,6 +1,6 @@
 import { Plus, Trash2 } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { inputClass, labelClass, panelClass } from "./styles";
+import { inputClass, labelClass, panelClass } from "../../components/formStyles";
 import { nextServiceId } from "./priceLists";
 import { fieldNumber, money, unitLabel, type CalcService } from "./pricing";
 
