@@ -86,11 +86,11 @@ export function AuditScreen() {
         renderCells={(log) => (
           <>
             <td className="whitespace-nowrap px-4 py-3 text-slate-400">{`#${log.id}`}</td>
-            <td className="max-w-[12rem] break-words px-4 py-3">
+            <td className="max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3">
               <Actor log={log} />
             </td>
-            <td className="max-w-[14rem] break-words px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">{log.action}</td>
-            <td className="max-w-md break-words px-4 py-3">
+            <td className="max-w-[14rem] [overflow-wrap:anywhere] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">{log.action}</td>
+            <td className="max-w-md [overflow-wrap:anywhere] px-4 py-3">
               {log.details ?? <span className="italic text-slate-400">Mavjud emas</span>}
             </td>
             <td className="whitespace-nowrap px-4 py-3 text-slate-500 dark:text-slate-400">{formatAuditDate(log.created_at)}</td>

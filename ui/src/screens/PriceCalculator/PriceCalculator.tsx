@@ -219,7 +219,7 @@ export function PriceCalculator() {
                               checked={ticked.includes(extra.id)}
                               onChange={() => toggleExtra(extra.id)}
                             />
-                            <span className="break-words">{extra.name}</span>
+                            <span className="[overflow-wrap:anywhere]">{extra.name}</span>
                           </span>
                           <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">
                             {`${money(extra.price)} so'm / `}
@@ -355,8 +355,8 @@ function ResultCard({ result }: { result: CalcResult | null }) {
             const [left, right] = splitLine(line);
             return (
               <div key={i} className="flex justify-between gap-4 text-sm text-slate-600 dark:text-slate-300">
-                <span className="min-w-0 break-words">{left}</span>
-                <span className="max-w-[50%] break-words text-right font-medium">{right}</span>
+                <span className="min-w-0 [overflow-wrap:anywhere]">{left}</span>
+                <span className="max-w-[50%] [overflow-wrap:anywhere] text-right font-medium">{right}</span>
               </div>
             );
           })}

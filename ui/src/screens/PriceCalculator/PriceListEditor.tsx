@@ -80,8 +80,8 @@ export function PriceListEditor({ services, onChange }: PriceListEditorProps) {
           <tbody className="divide-y divide-slate-100 text-slate-800 dark:divide-slate-800 dark:text-slate-200">
             {services.map((s) => (
               <tr key={s.id}>
-                <td className="break-words px-3 py-2">{s.category}</td>
-                <td className="break-words px-3 py-2">{s.name}</td>
+                <td className="[overflow-wrap:anywhere] px-3 py-2">{s.category}</td>
+                <td className="[overflow-wrap:anywhere] px-3 py-2">{s.name}</td>
                 <td className="px-3 py-2">{unitLabel(s.unit_type)}</td>
                 <td className="px-3 py-2">{money(s.base_price)}</td>
                 <td className="px-3 py-2 text-right">

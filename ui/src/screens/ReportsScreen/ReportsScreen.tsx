@@ -115,7 +115,7 @@ export function ReportsScreen() {
             <ul className="space-y-2">
               {summary.map((row, i) => (
                 <li key={`${row.payment_type}-${i}`} className="flex justify-between gap-3 rounded-xl bg-slate-50 px-4 py-3 dark:bg-slate-800">
-                  <span className="min-w-0 break-words text-slate-700 dark:text-slate-200">{row.payment_type}</span>
+                  <span className="min-w-0 [overflow-wrap:anywhere] text-slate-700 dark:text-slate-200">{row.payment_type}</span>
                   <span className="shrink-0 font-semibold text-slate-900 dark:text-white">{uz(row.total_amount)}</span>
                 </li>
               ))}
@@ -134,7 +134,7 @@ export function ReportsScreen() {
                 return (
                   <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
                     <div className="min-w-0">
-                      <p className="break-words text-sm text-slate-800 dark:text-slate-200">{entry.reason}</p>
+                      <p className="[overflow-wrap:anywhere] text-sm text-slate-800 dark:text-slate-200">{entry.reason}</p>
                       <p className="text-xs text-slate-400">{readStamp(entry.created_at).toLocaleDateString("uz-UZ")}</p>
                     </div>
                     <span
@@ -167,7 +167,7 @@ export function ReportsScreen() {
             <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
               {debtors.map((order) => (
                 <tr key={order.id}>
-                  <td className="max-w-xs break-words px-3 py-2 font-medium">{order.customer_name}</td>
+                  <td className="max-w-xs [overflow-wrap:anywhere] px-3 py-2 font-medium">{order.customer_name}</td>
                   <td className="px-3 py-2">{`#${order.id}`}</td>
                   <td className="px-3 py-2">{grouped(order.total_amount)}</td>
                   <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
@@ -196,7 +196,7 @@ function Card({ testId, label, value, note, icon, look }: CardProps) {
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0">
           <p className="text-sm text-slate-500 dark:text-slate-400">{label}</p>
-          <p data-testid={`${testId}-value`} className="mt-1 break-words text-2xl font-bold text-slate-900 dark:text-white">
+          <p data-testid={`${testId}-value`} className="mt-1 [overflow-wrap:anywhere] text-2xl font-bold text-slate-900 dark:text-white">
             {value}
           </p>
         </div>

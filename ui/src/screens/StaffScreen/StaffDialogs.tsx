@@ -26,7 +26,7 @@ function DialogFrame({ title, icon, onClose, children, wide = false }: DialogFra
         <div className="mb-4 flex items-start justify-between gap-3">
           <h3 id="staff-dialog-title" className="flex min-w-0 items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
             <span className="shrink-0 text-indigo-600 dark:text-indigo-400">{icon}</span>
-            <span className="min-w-0 break-words">{title}</span>
+            <span className="min-w-0 [overflow-wrap:anywhere]">{title}</span>
           </h3>
           <button
             type="button"
@@ -167,7 +167,7 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
                       <span className="text-xs text-slate-500 dark:text-slate-400">{paymentTime(p.created_at)}</span>
                     </div>
                     {p.description && (
-                      <p className="mt-1 break-words text-sm text-slate-600 dark:text-slate-300">{p.description}</p>
+                      <p className="mt-1 [overflow-wrap:anywhere] text-sm text-slate-600 dark:text-slate-300">{p.description}</p>
                     )}
                   </div>
                   <span className="shrink-0 font-bold text-slate-900 dark:text-white">{`${grouped(p.amount)} so'm`}</span>
