@@ -27,7 +27,12 @@ function Actor({ log }: { log: AuditLog }) {
       </span>
     );
   }
-  return <span className="font-medium">{log.username ?? `User #${log.user_id}`}</span>;
+  const name = log.username ?? `User #${log.user_id}`;
+  return (
+    <span className="line-clamp-2 font-medium" title={name}>
+      {name}
+    </span>
+  );
 }
 
 export function AuditScreen() {
@@ -89,9 +94,20 @@ export function AuditScreen() {
             <td className="max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3">
               <Actor log={log} />
             </td>
-            <td className="max-w-[14rem] [overflow-wrap:anywhere] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">{log.action}</td>
-            <td className="max-w-md [overflow-wrap:anywhere] px-4 py-3">
-              {log.details ?? <span className="italic text-slate-400">Mavjud emas</span>}
+            <td className="max-w-[14rem] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
+              <div className="line-clamp-2 [overflow-wrap:anywhere]" title={log.action}>
+                {log.action}
+              </div>
+            </td>
+            <td className="max-w-md px-4 py-3">
+              {log.details === null ? (
+                <span className="italic text-slate-400">Mavjud emas</span>
+              ) : (
+                // Long texts are cut to three lines; the whole text is the tooltip.
+                <div className="line-clamp-3 [overflow-wrap:anywhere]" title={log.details}>
+                  {log.details}
+                </div>
+              )}
             </td>
             <td className="whitespace-nowrap px-4 py-3 text-slate-500 dark:text-slate-400">{formatAuditDate(log.created_at)}</td>
           </>

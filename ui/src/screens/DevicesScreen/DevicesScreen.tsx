@@ -55,7 +55,7 @@ export function DevicesScreen() {
                 </span>
                 <Monitor className="h-5 w-5 text-slate-400" />
               </div>
-              <p className="break-all text-sm text-slate-700 dark:text-slate-200">
+              <p className="line-clamp-2 break-all text-sm text-slate-700 dark:text-slate-200" title={device.device_id}>
                 <span className="font-semibold">Qurilma ID: </span>
                 <span data-testid="device-id">{device.device_id}</span>
               </p>

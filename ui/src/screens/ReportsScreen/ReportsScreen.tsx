@@ -134,7 +134,9 @@ export function ReportsScreen() {
                 return (
                   <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
                     <div className="min-w-0">
-                      <p className="[overflow-wrap:anywhere] text-sm text-slate-800 dark:text-slate-200">{entry.reason}</p>
+                      <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
+                        {entry.reason}
+                      </p>
                       <p className="text-xs text-slate-400">{readStamp(entry.created_at).toLocaleDateString("uz-UZ")}</p>
                     </div>
                     <span
@@ -167,7 +169,11 @@ export function ReportsScreen() {
             <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
               {debtors.map((order) => (
                 <tr key={order.id}>
-                  <td className="max-w-xs [overflow-wrap:anywhere] px-3 py-2 font-medium">{order.customer_name}</td>
+                  <td className="max-w-xs px-3 py-2 font-medium">
+                    <div className="line-clamp-2 [overflow-wrap:anywhere]" title={order.customer_name}>
+                      {order.customer_name}
+                    </div>
+                  </td>
                   <td className="px-3 py-2">{`#${order.id}`}</td>
                   <td className="px-3 py-2">{grouped(order.total_amount)}</td>
                   <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>

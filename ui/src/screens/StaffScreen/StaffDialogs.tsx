@@ -149,7 +149,8 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
       {payments.length === 0 ? (
         <p className="py-8 text-center text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
       ) : (
-        <div ref={scrollRef} data-testid="payment-history" className="max-h-[60vh] min-h-0 overflow-y-auto pr-1">
+        // At least one row high: a box of 0 px would show the windowed list no rows at all.
+        <div ref={scrollRef} data-testid="payment-history" className="max-h-[60vh] min-h-[5rem] overflow-y-auto pr-1">
           {before > 0 && <div aria-hidden="true" style={{ height: before }} />}
           {items.map((item) => {
             const p = payments[item.index];
@@ -167,7 +168,9 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
                       <span className="text-xs text-slate-500 dark:text-slate-400">{paymentTime(p.created_at)}</span>
                     </div>
                     {p.description && (
-                      <p className="mt-1 [overflow-wrap:anywhere] text-sm text-slate-600 dark:text-slate-300">{p.description}</p>
+                      <p className="mt-1 line-clamp-3 text-sm text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300" title={p.description}>
+                        {p.description}
+                      </p>
                     )}
                   </div>
                   <span className="shrink-0 font-bold text-slate-900 dark:text-white">{`${grouped(p.amount)} so'm`}</span>

@@ -54,7 +54,7 @@ describe("StaffScreen accounts", () => {
     await openScreen();
     const row = within(rowOf("vali"));
     expect(row.getByText("#4")).toBeTruthy();
-    expect(row.getByText("dizayner").className).toContain("uppercase");
+    expect(row.getByText("dizayner").closest("td")!.className).toContain("uppercase");
     expect(row.getByTitle("Oylikni o'zgartirish").textContent).toBe("2,500,000 so'm");
     expect(within(rowOf("sardor")).getByTitle("Oylikni o'zgartirish").textContent).toBe("0 so'm");
   });

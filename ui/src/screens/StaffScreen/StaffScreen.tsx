@@ -274,8 +274,16 @@ export function StaffScreen() {
                 className={user.id === editingId ? "bg-amber-50 dark:bg-amber-500/10" : undefined}
               >
                 <td className="px-4 py-3 text-slate-400">{`#${user.id}`}</td>
-                <td className="max-w-xs [overflow-wrap:anywhere] px-4 py-3 font-medium text-slate-900 dark:text-white">{user.username}</td>
-                <td className="max-w-xs [overflow-wrap:anywhere] px-4 py-3 uppercase">{user.role}</td>
+                <td className="max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
+                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.username}>
+                    {user.username}
+                  </div>
+                </td>
+                <td className="max-w-xs px-4 py-3 uppercase">
+                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.role}>
+                    {user.role}
+                  </div>
+                </td>
                 <td className="px-4 py-3">
                   <button
                     type="button"
