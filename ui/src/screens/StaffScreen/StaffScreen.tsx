@@ -198,7 +198,7 @@ export function StaffScreen() {
             </button>
           )}
         </div>
-        <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-5">
+        <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-5">
           <label className="block">
             <span className={labelClass}>Login</span>
             <input className={inputClass} required value={form.username} onChange={(e) => set("username")(e.target.value)} />
