@@ -130,9 +130,21 @@ export function badgeLook(paymentType: string): string {
   return badgeLooks[paymentType] ?? otherBadge;
 }
 
+// The parts toLocaleString("uz-UZ") writes, in one formatter made once: a new
+// formatter per row costs more than drawing the row.
+const uzDateTime = new Intl.DateTimeFormat("uz-UZ", {
+  year: "numeric",
+  month: "numeric",
+  day: "numeric",
+  hour: "numeric",
+  minute: "numeric",
+  second: "numeric",
+});
+
 /** A payment's time: the "uz-UZ" date-and-time text, its first 16 characters. */
 export function paymentTime(createdAt: string): string {
-  return readStamp(createdAt).toLocaleString("uz-UZ").slice(0, 16);
+  const date = readStamp(createdAt);
+  return (Number.isNaN(date.getTime()) ? createdAt : uzDateTime.format(date)).slice(0, 16);
 }
 
 interface HistoryDialogProps {

@@ -293,10 +293,17 @@ describe("StaffScreen history", () => {
     expect(badgeLook(paymentType)).toContain(`bg-${colour}-100`);
   });
 
-  it("cuts the uz-UZ time text to 16 characters and reads the stamp as UTC", () => {
-    const text = paymentTime("2026-03-05 09:07:00");
-    const full = new Date(Date.UTC(2026, 2, 5, 9, 7)).toLocaleString("uz-UZ");
-    expect(text).toBe(full.slice(0, 16));
-    expect(text.length).toBeLessThanOrEqual(16);
+  it.each(["2026-03-05 09:07:00", "2026-12-31 23:59:59", "1999-01-01 00:00:00"])(
+    "writes %s as the uz-UZ date-and-time text of that UTC time, cut to 16 characters",
+    (stamp) => {
+      const [date, time] = stamp.split(" ");
+      const full = new Date(`${date}T${time}Z`).toLocaleString("uz-UZ");
+      expect(paymentTime(stamp)).toBe(full.slice(0, 16));
+      expect(full.length).toBeGreaterThan(16);
+    },
+  );
+
+  it("shows a time text it cannot read as it came", () => {
+    expect(paymentTime("kecha")).toBe("kecha");
   });
 });
