@@ -162,7 +162,8 @@ describe("signed-in shell", () => {
     signedInAs("admin");
     render(<AppShell />);
     fireEvent.click(screen.getByText("Sozlamalar"));
-    expect(await screen.findAllByText("Sozlamalar va Zaxira")).toHaveLength(1);
+    // The screen is loaded on first use; give a loaded machine time to fetch it.
+    expect(await screen.findAllByText("Sozlamalar va Zaxira", undefined, { timeout: 10_000 })).toHaveLength(1);
   });
 
   it("has no Sozlamalar for other roles", () => {

@@ -6,7 +6,8 @@ const serviceSelect = () => screen.getByText("Xizmat turi").parentElement!.query
 const field = (label: string) => screen.getByText(label).parentElement!.querySelector("input")!;
 const type = (el: HTMLInputElement, value: string) => fireEvent.change(el, { target: { value } });
 const total = () => screen.getByTestId("calc-total").textContent;
-const calculateButton = () => screen.getByRole("button", { name: "Hisoblash" });
+// Text queries: role queries over the long choice list are slow in jsdom.
+const calculateButton = () => screen.getByText("Hisoblash", { selector: "button" });
 
 describe("PriceCalculator", () => {
   it("stores the default lists on the first opening and sends no command", () => {
@@ -22,7 +23,7 @@ describe("PriceCalculator", () => {
     render(<PriceCalculator />);
     const groups = [...serviceSelect().querySelectorAll("optgroup")].map((g) => g.label);
     expect(groups).toEqual(["Kichik bosma", "Katta format", "Brovan telsima"]);
-    expect(screen.getByRole("option", { name: "Banner bosish (m²) — 25,000 so'm" })).toBeTruthy();
+    expect(screen.getByText("Banner bosish (m²) — 25,000 so'm", { selector: "option" })).toBeTruthy();
 
     fireEvent.change(serviceSelect(), { target: { value: "2" } });
     expect(field("Ixtiyoriy Narx (1 m² uchun)").value).toBe("25000");
@@ -53,7 +54,7 @@ describe("PriceCalculator", () => {
     type(field("Kengligi (mm)"), "2000");
     type(field("Balandligi (mm)"), "1000");
     fireEvent.click(screen.getByLabelText(/Lyuvers urish/));
-    fireEvent.click(screen.getByRole("button", { name: /Yangi qo'shish/ }));
+    fireEvent.click(screen.getByText(/Yangi qo'shish/, { selector: "button" }));
     type(screen.getByPlaceholderText("Nomi (m-n: Kley qilish)") as HTMLInputElement, "Kley");
     fireEvent.click(calculateButton());
     expect(total()).toBe("52,000 so'm");
@@ -82,16 +83,16 @@ describe("PriceCalculator", () => {
 
   it("edits the price list: adds with the next id, deletes without asking, and an emptied list stays empty", () => {
     render(<PriceCalculator />);
-    fireEvent.click(screen.getByRole("button", { name: /Sozlamalar \(Admin\)/ }));
+    fireEvent.click(screen.getByText(/Sozlamalar \(Admin\)/, { selector: "button" }));
     expect(screen.getByText("Xizmatlar ro'yxati (Asosiy narxlar)")).toBeTruthy();
 
     type(screen.getByPlaceholderText("m-n: Kichik bosma") as HTMLInputElement, "Qog'oz");
     type(screen.getByPlaceholderText("m-n: A4 qog'oz") as HTMLInputElement, "A4");
     // Without a price nothing is added.
-    fireEvent.click(screen.getByRole("button", { name: /Qo'shish/ }));
+    fireEvent.click(screen.getByText(/Qo'shish/, { selector: "button" }));
     expect(JSON.parse(localStorage.getItem("calc_services")!)).toHaveLength(3);
     type(screen.getByPlaceholderText("1000") as HTMLInputElement, "1200");
-    fireEvent.click(screen.getByRole("button", { name: /Qo'shish/ }));
+    fireEvent.click(screen.getByText(/Qo'shish/, { selector: "button" }));
 
     const stored = JSON.parse(localStorage.getItem("calc_services")!);
     expect(stored[3]).toEqual({
@@ -107,10 +108,10 @@ describe("PriceCalculator", () => {
     expect((screen.getByPlaceholderText("m-n: A4 qog'oz") as HTMLInputElement).value).toBe("");
     expect((screen.getByPlaceholderText("m-n: Kichik bosma") as HTMLInputElement).value).toBe("Qog'oz");
 
-    for (const button of screen.getAllByRole("button", { name: "O'chirish" })) fireEvent.click(button);
+    for (const button of screen.getAllByLabelText("O'chirish")) fireEvent.click(button);
     expect(localStorage.getItem("calc_services")).toBe("[]");
 
-    fireEvent.click(screen.getByRole("button", { name: /Kalkulyatorga qaytish/ }));
+    fireEvent.click(screen.getByText(/Kalkulyatorga qaytish/, { selector: "button" }));
     expect(serviceSelect().querySelectorAll("optgroup")).toHaveLength(0);
   });
 
