@@ -21,7 +21,7 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
  * placeholder with its menu label.
  */
 export const screens: Partial<Record<TabId, Screen>> = {
-  // orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
+  orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
   calculator: lazyScreen(() => import("../screens/PriceCalculator/PriceCalculator"), (m) => m.PriceCalculator),
   reports: lazyScreen(() => import("../screens/ReportsScreen/ReportsScreen"), (m) => m.ReportsScreen),
   users: lazyScreen(() => import("../screens/StaffScreen/StaffScreen"), (m) => m.StaffScreen),

@@ -1,0 +1,140 @@
+import { Plus } from "lucide-react";
+import { useState } from "react";
+import { MEASURE_UNITS, type Service } from "../lib/records";
+import { RpcClient } from "../lib/RpcClient";
+import { entryAcceptable, type CartLine } from "./cart";
+
+interface ItemEntryProps {
+  services: Service[];
+  /** A line ready for the cart; the desk merges it. */
+  onLine: (line: CartLine) => void;
+  /** A typed name entered the price list: the desk reloads its lists in the background. */
+  onServiceCreated: () => void;
+}
+
+/** A desk field's look without its width. */
+export const fieldLook =
+  "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+export const fieldClass = `w-full ${fieldLook}`;
+
+export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {
+  return (
+    <select aria-label="O'lchov birligi" value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} className={fieldClass}>
+      {MEASURE_UNITS.map((u) => (
+        <option key={u} value={u}>
+          {u}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+/**
+ * A service line for the cart: a listed service by its exact name, or a new
+ * name, which enters the price list at the typed price before it goes in.
+ * While that service is being created the entry is locked, so the reset that
+ * follows cannot wipe what was typed meanwhile.
+ */
+export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps) {
+  const [name, setName] = useState("");
+  const [serviceId, setServiceId] = useState("");
+  const [price, setPrice] = useState("");
+  const [quantity, setQuantity] = useState("1");
+  const [unit, setUnit] = useState("dona");
+  const [creating, setCreating] = useState(false);
+
+  const changeName = (text: string) => {
+    setName(text);
+    const listed = services.find((s) => s.name === text);
+    if (listed) {
+      setServiceId(String(listed.id));
+      setPrice(String(listed.price));
+    } else {
+      setServiceId("");
+    }
+  };
+
+  const add = async () => {
+    if (creating || !entryAcceptable(name, price, quantity)) return;
+    const priceValue = Number(price);
+    let line: CartLine;
+    if (serviceId !== "") {
+      const listed = services.find((s) => String(s.id) === serviceId);
+      line = { service_id: Number(serviceId), name: listed?.name ?? name, price: priceValue, quantity: Number(quantity), unit };
+    } else {
+      setCreating(true);
+      try {
+        const id = await RpcClient<number>("create_service", { name, price: priceValue });
+        line = { service_id: id, name, price: priceValue, quantity: Number(quantity), unit };
+      } catch (error) {
+        window.alert(`Xatolik: Xizmat yaratishda muammo - ${String(error)}`);
+        return;
+      } finally {
+        setCreating(false);
+      }
+      onServiceCreated();
+    }
+    onLine(line);
+    setQuantity("1");
+    setServiceId("");
+    setName("");
+    setPrice("");
+    setUnit("dona");
+  };
+
+  return (
+    <div>
+      <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Xizmat qo'shish</span>
+      <div className="flex flex-wrap gap-2">
+        <input
+          type="text"
+          list="service-names"
+          aria-label="Xizmat nomi"
+          value={name}
+          placeholder="Xizmat nomi..."
+          disabled={creating}
+          onChange={(e) => changeName(e.target.value)}
+          className={`${fieldLook} min-w-0 flex-[2_1_12rem]`}
+        />
+        <datalist id="service-names">
+          {services.map((s) => (
+            <option key={s.id} value={s.name} />
+          ))}
+        </datalist>
+        <div className="relative min-w-0 flex-[1_1_8rem]">
+          <input
+            type="number"
+            aria-label="Narxi"
+            value={price}
+            placeholder="Narxi"
+            disabled={creating}
+            onChange={(e) => setPrice(e.target.value)}
+            className={`${fieldClass} pr-12`}
+          />
+          <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-400">so'm</span>
+        </div>
+        <input
+          type="number"
+          aria-label="Miqdor"
+          min={0.1}
+          step={0.1}
+          value={quantity}
+          disabled={creating}
+          onChange={(e) => setQuantity(e.target.value)}
+          className={`${fieldLook} w-20 flex-none`}
+        />
+        <div className="w-28 flex-none">
+          <UnitSelect value={unit} onChange={setUnit} disabled={creating} />
+        </div>
+        <button
+          type="button"
+          onClick={() => void add()}
+          disabled={name === "" || price === "" || creating}
+          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
+        >
+          <Plus className="h-4 w-4" /> Savatchaga qo'shish
+        </button>
+      </div>
+    </div>
+  );
+}
