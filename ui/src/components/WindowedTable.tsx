@@ -1,5 +1,5 @@
-import { useRef, type ReactNode } from "react";
-import { useWindowedRows } from "./useWindowedRows";
+import type { ReactNode } from "react";
+import { useRowWindow } from "../desk/useRowWindow";
 
 interface WindowedTableProps<T> {
   columns: string[];
@@ -9,70 +9,58 @@ interface WindowedTableProps<T> {
   rowClassName?: (row: T) => string;
   /** Shown in place of the rows when there are none. */
   empty: ReactNode;
-  /** Estimated row height in pixels, before a row is measured. */
-  estimate?: number;
   label?: string;
+  /** Height of the scrolling box once the list is long enough to be windowed. */
+  viewHeight?: number;
 }
 
 /**
- * A table that scrolls inside its own box and renders only the rows in view,
- * in the order given. Blank spacer rows above and below keep the scroll bar true
- * to the whole list.
+ * A list screen's table: every row in the order given; a long list scrolls in
+ * its own box and only the rows in view are in the page.
  */
 export function WindowedTable<T>(props: WindowedTableProps<T>) {
-  const { columns, rows, rowKey, renderCells, rowClassName, empty, estimate = 56, label } = props;
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const { items, before, after, measure } = useWindowedRows(rows.length, scrollRef, estimate);
+  const { columns, rows, rowKey, renderCells, rowClassName, empty, label, viewHeight = 640 } = props;
+  const view = useRowWindow(rows.length, viewHeight);
+  const shown = view.windowed ? rows.slice(view.first, view.last) : rows;
 
   return (
     <div
-      ref={scrollRef}
-      className="max-h-[calc(100vh-320px)] min-h-[12rem] overflow-auto rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-700 dark:bg-slate-800"
+      className="overflow-auto rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-700 dark:bg-slate-800"
+      style={{ maxHeight: view.windowed ? viewHeight : undefined }}
+      onScroll={view.onScroll}
     >
       <table aria-label={label} className="w-full text-left text-sm">
-        <thead className="sticky top-0 z-10 bg-slate-50 text-xs uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400">
+        <thead>
           <tr>
             {columns.map((column) => (
-              <th key={column} className="px-4 py-3 font-semibold">
+              <th
+                key={column}
+                className="sticky top-0 z-10 whitespace-nowrap bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500 dark:bg-slate-900 dark:text-slate-400"
+              >
                 {column}
               </th>
             ))}
           </tr>
         </thead>
         <tbody className="divide-y divide-slate-100 dark:divide-slate-700">
-          {rows.length === 0 ? (
+          {rows.length === 0 && (
             <tr>
-              <td colSpan={columns.length} className="px-4 py-10 text-center text-slate-400">
+              <td colSpan={columns.length} className="px-3 py-10 text-center text-slate-400">
                 {empty}
               </td>
             </tr>
-          ) : (
-            <>
-              {before > 0 && (
-                <tr aria-hidden="true" style={{ height: before }}>
-                  <td colSpan={columns.length} />
-                </tr>
-              )}
-              {items.map((item) => {
-                const row = rows[item.index];
-                return (
-                  <tr
-                    key={rowKey(row)}
-                    data-index={item.index}
-                    ref={measure}
-                    className={`text-slate-700 dark:text-slate-200 ${rowClassName ? rowClassName(row) : ""}`}
-                  >
-                    {renderCells(row)}
-                  </tr>
-                );
-              })}
-              {after > 0 && (
-                <tr aria-hidden="true" style={{ height: after }}>
-                  <td colSpan={columns.length} />
-                </tr>
-              )}
-            </>
           )}
+          {view.padTop > 0 && <tr aria-hidden="true" style={{ height: view.padTop }} />}
+          {shown.map((row, i) => (
+            <tr
+              key={rowKey(row)}
+              ref={view.windowed ? view.measure(view.first + i) : undefined}
+              className={`text-slate-700 dark:text-slate-200 ${rowClassName ? rowClassName(row) : ""}`}
+            >
+              {renderCells(row)}
+            </tr>
+          ))}
+          {view.padBottom > 0 && <tr aria-hidden="true" style={{ height: view.padBottom }} />}
         </tbody>
       </table>
     </div>

@@ -62,3 +62,33 @@ export const MEASURE_UNITS = ["dona", "kg", "rulon", "komplekt", "kv.m", "litr"]
 export type MeasureUnit = (typeof MEASURE_UNITS)[number];
 
 export type OrderPaymentType = "naqd" | "nasiya";
+
+export interface Material {
+  id: number;
+  name: string;
+  unit: string;
+  stock: number;
+}
+
+export type FlowDirection = "kirim" | "chiqim";
+
+export interface Expense {
+  id: number;
+  amount: number;
+  reason: string;
+  type: string;
+  user_id: number | null;
+  created_at: string;
+}
+
+export interface Debt {
+  id: number;
+  order_id: number;
+  customer_name: string;
+  customer_phone: string;
+  amount: number;
+  deadline: string | null;
+  created_at: string;
+  status: string;
+  notes: string | null;
+}

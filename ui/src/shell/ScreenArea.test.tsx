@@ -34,8 +34,15 @@ describe("ScreenArea", () => {
   });
 
   it("shows the placeholder with the menu label for a tab that has no screen yet", () => {
-    render(<ScreenArea tab="inventory" user={cashier} />);
-    expect(screen.getByTestId("placeholder-screen").textContent).toBe("Ombor");
+    // Every tab gets its screen in time, so take one out for this test.
+    const registered = screens.inventory;
+    delete screens.inventory;
+    try {
+      render(<ScreenArea tab="inventory" user={cashier} />);
+      expect(screen.getByTestId("placeholder-screen").textContent).toBe("Ombor");
+    } finally {
+      if (registered) screens.inventory = registered;
+    }
   });
 
   it.each([

@@ -22,6 +22,12 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
  */
 export const screens: Partial<Record<TabId, Screen>> = {
   orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
+  designers: lazyScreen(() => import("../screens/DesignerBoard/DesignerBoard"), (m) => m.DesignerBoard),
+  customers: lazyScreen(() => import("../screens/CustomersScreen/CustomersScreen"), (m) => m.CustomersScreen),
+  services: lazyScreen(() => import("../screens/ServicesScreen/ServicesScreen"), (m) => m.ServicesScreen),
+  inventory: lazyScreen(() => import("../screens/StockScreen/StockScreen"), (m) => m.StockScreen),
+  expenses: lazyScreen(() => import("../screens/CashBookScreen/CashBookScreen"), (m) => m.CashBookScreen),
+  debts: lazyScreen(() => import("../screens/DebtsScreen/DebtsScreen"), (m) => m.DebtsScreen),
   calculator: lazyScreen(() => import("../screens/PriceCalculator/PriceCalculator"), (m) => m.PriceCalculator),
   reports: lazyScreen(() => import("../screens/ReportsScreen/ReportsScreen"), (m) => m.ReportsScreen),
   users: lazyScreen(() => import("../screens/StaffScreen/StaffScreen"), (m) => m.StaffScreen),

@@ -1,6 +1,6 @@
 // Starts what the page tests need: an Xvfb display, the real executable with
-// a temporary data folder and a free port, a socket.io stand-in for sync
-// service A, and Debian's chromium through playwright-core.
+// a temporary data folder and a free port, socket.io stand-ins for the sync
+// services, and Debian's chromium through playwright-core.
 
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -142,20 +142,19 @@ export async function startApp(display, env = {}) {
 }
 
 /**
- * The stand-in for sync service A, listening where the shipped pages look for
- * it (VITE_SYNC_SERVICE_A_URL of ui/.env), so the embedded build is tested as shipped.
+ * A socket.io stand-in for a sync service, listening where the shipped pages
+ * look for it (the given VITE_* setting of ui/.env), so the embedded build is
+ * tested as shipped.
  */
-export async function startSyncServiceA() {
-  const url = new URL(pageSetting("VITE_SYNC_SERVICE_A_URL"));
+export async function startSyncService(setting) {
+  const url = new URL(pageSetting(setting));
   const http = createHttpServer();
   // The pages come from another origin (the executable's port), so polling needs CORS.
   const io = new Server(http, { cors: { origin: "*" } });
   const sockets = [];
   io.on("connection", (socket) => sockets.push(socket));
   await new Promise((resolveListen, reject) => {
-    http.once("error", (err) =>
-      reject(new Error(`sync service A stand-in cannot listen on ${url.host}: ${err.message}`)),
-    );
+    http.once("error", (err) => reject(new Error(`${setting} stand-in cannot listen on ${url.host}: ${err.message}`)));
     http.listen(Number(url.port), url.hostname, resolveListen);
   });
   return {
@@ -165,7 +164,7 @@ export async function startSyncServiceA() {
     async waitForConnection(before, timeoutMs = 15_000) {
       const deadline = Date.now() + timeoutMs;
       while (sockets.length <= before) {
-        if (Date.now() > deadline) throw new Error("no page connected to sync service A");
+        if (Date.now() > deadline) throw new Error(`no page connected to the ${setting} stand-in`);
         await sleep(50);
       }
     },
@@ -191,6 +190,16 @@ export async function startOrderSyncService() {
     posts,
     stop: () => new Promise((r) => http.close(() => r())),
   };
+}
+
+/** The stand-in for sync service A (the shell's notifications). */
+export function startSyncServiceA() {
+  return startSyncService("VITE_SYNC_SERVICE_A_URL");
+}
+
+/** The stand-in for sync service B (the designer board). */
+export function startSyncServiceB() {
+  return startSyncService("VITE_SYNC_SERVICE_B_URL");
 }
 
 export async function launchChromium() {

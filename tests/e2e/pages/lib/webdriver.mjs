@@ -44,6 +44,8 @@ export async function startWebDriver(env) {
         url: () => call("GET", `/session/${id}/url`),
         title: () => call("GET", `/session/${id}/title`),
         execute: (script, args = []) => call("POST", `/session/${id}/execute/sync`, { script, args }),
+        /** The script ends by calling its last argument with the result. */
+        executeAsync: (script, args = []) => call("POST", `/session/${id}/execute/async`, { script, args }),
         navigate: (url) => call("POST", `/session/${id}/url`, { url }),
         refresh: () => call("POST", `/session/${id}/refresh`, {}),
         screenshot: async () => Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"),

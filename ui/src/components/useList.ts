@@ -1,0 +1,23 @@
+import { useCallback, useEffect, useState } from "react";
+import { RpcClient } from "../lib/RpcClient";
+
+/**
+ * A screen's list: loaded when the screen opens and on `reload`. A failed
+ * load goes to the console only and leaves the list as it was.
+ */
+export function useList<T>(command: string, payload?: object) {
+  const [rows, setRows] = useState<T[]>([]);
+  const key = payload === undefined ? "" : JSON.stringify(payload);
+  const reload = useCallback(async () => {
+    try {
+      const list = await RpcClient<T[]>(command, key === "" ? undefined : JSON.parse(key));
+      setRows(Array.isArray(list) ? list : []);
+    } catch (error) {
+      console.error(error);
+    }
+  }, [command, key]);
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+  return { rows, reload };
+}

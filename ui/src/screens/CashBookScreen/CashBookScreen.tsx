@@ -1,0 +1,140 @@
+import { Trash2 } from "lucide-react";
+import { useMemo, useState, type FormEvent } from "react";
+import { useDeleteDialog } from "../../components/useDeleteDialog";
+import { useList } from "../../components/useList";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { WindowedTable } from "../../components/WindowedTable";
+import { parseTimestamp } from "../../lib/dates";
+import { wholeNumberFromDigits } from "../../lib/digits";
+import { uzDateTime, uzNumber } from "../../lib/uzFormat";
+import type { Expense, FlowDirection } from "../../lib/records";
+import { RpcClient } from "../../lib/RpcClient";
+import type { User } from "../../lib/types";
+import { isAdmin } from "../../shell/menu";
+
+interface CashBookScreenProps {
+  user: User;
+}
+
+const input =
+  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
+
+/** "+ " or "- ", a blank, the amount in uz-UZ digits and " so'm". */
+export function signedAmount(entry: Pick<Expense, "type" | "amount">): string {
+  return `${entry.type === "kirim" ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
+}
+
+export function CashBookScreen({ user }: CashBookScreenProps) {
+  // The signed-in user decides which entries the service returns; a change of user reloads.
+  const query = useMemo(() => ({ user_id: user.id, role: user.role }), [user.id, user.role]);
+  const { rows: entries, reload } = useList<Expense>("get_expenses", query);
+  const [reason, setReason] = useState("");
+  const [type, setType] = useState<FlowDirection>("chiqim");
+  const [amount, setAmount] = useState("");
+  const { busy, run } = useSingleFlight();
+  const admin = isAdmin(user.role);
+  const remove = useDeleteDialog({
+    command: "delete_expense",
+    title: "Xarajatni o'chirish",
+    message: "Rostdan ham ushbu xarajatni o'chirmoqchimisiz?",
+    reload,
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void run(async () => {
+      try {
+        await RpcClient("create_expense", { amount: wholeNumberFromDigits(amount), reason, type, user_id: user.id });
+      } catch (error) {
+        console.error(error);
+        window.alert(`Xatolik: ${String(error)}`);
+        return;
+      }
+      setAmount("");
+      setReason("");
+      await reload();
+    });
+  };
+
+  const columns = ["ID", "Sabab", "Summa (so'm)", "Sana", ...(admin ? ["Amal"] : [])];
+
+  return (
+    <div className="space-y-6">
+      <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Kassa (Kirim / Chiqim)</h2>
+      <form
+        onSubmit={submit}
+        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end"
+      >
+        <label className="block">
+          <span className={label}>Sabab (kimdan/kimga, nima uchun)</span>
+          <input
+            required
+            value={reason}
+            onChange={(e) => setReason(e.target.value)}
+            placeholder="Masalan: Ijara, Ish haqi, Srmoyaviy kiritma..."
+            className={input}
+          />
+        </label>
+        <label className="block">
+          <span className={label}>Amaliyot turi</span>
+          <select value={type} onChange={(e) => setType(e.target.value as FlowDirection)} className={input}>
+            <option value="chiqim">Chiqim (-)</option>
+            <option value="kirim">Kirim (+)</option>
+          </select>
+        </label>
+        <label className="block">
+          <span className={label}>Summa (so'm)</span>
+          <input required type="text" value={amount} onChange={(e) => setAmount(e.target.value)} placeholder="100000" className={input} />
+        </label>
+        <button
+          type="submit"
+          disabled={busy}
+          data-look={type === "kirim" ? "kirim" : "chiqim"}
+          className={`rounded-xl px-5 py-2 font-semibold text-white disabled:cursor-wait disabled:opacity-60 ${
+            type === "kirim" ? "bg-emerald-600 hover:bg-emerald-700" : "bg-rose-600 hover:bg-rose-700"
+          }`}
+        >
+          Tasdiqlash
+        </button>
+      </form>
+      <WindowedTable
+        label="Kassa"
+        columns={columns}
+        rows={entries}
+        rowKey={(e) => e.id}
+        empty="Xarajatlar topilmadi."
+        renderCells={(e) => (
+          <>
+            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{e.id}</td>
+            <td className="max-w-[28rem] break-words px-4 py-3">{e.reason}</td>
+            <td
+              className={`whitespace-nowrap px-4 py-3 font-semibold ${
+                e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"
+              }`}
+            >
+              {signedAmount(e)}
+            </td>
+            <td className="whitespace-nowrap px-4 py-3 text-xs text-slate-500 dark:text-slate-400">
+              {uzDateTime(parseTimestamp(e.created_at))}
+            </td>
+            {admin && (
+              <td className="px-4 py-3">
+                <button
+                  type="button"
+                  title="O'chirish"
+                  aria-label="O'chirish"
+                  onClick={() => remove.ask(e.id)}
+                  className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+                >
+                  <Trash2 className="h-4 w-4" />
+                </button>
+              </td>
+            )}
+          </>
+        )}
+      />
+      {remove.element}
+    </div>
+  );
+}

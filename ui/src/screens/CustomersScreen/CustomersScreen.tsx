@@ -1,0 +1,239 @@
+import { Check, MapPin, Pencil, Phone, Search, Trash2, UserPlus, Users, X } from "lucide-react";
+import { useMemo, useState, type FormEvent } from "react";
+import { useDeleteDialog } from "../../components/useDeleteDialog";
+import { useList } from "../../components/useList";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { WindowedTable } from "../../components/WindowedTable";
+import { RpcClient } from "../../lib/RpcClient";
+import type { Customer } from "../../lib/records";
+
+interface CustomerForm {
+  name: string;
+  phone: string;
+  address: string;
+  notes: string;
+}
+
+const emptyForm: CustomerForm = { name: "", phone: "", address: "", notes: "" };
+
+interface SearchEntry {
+  customer: Customer;
+  id: string;
+  name: string;
+}
+
+/** The texts the search compares, made once per loaded list rather than on every keystroke. */
+export function searchIndex(customers: Customer[]): SearchEntry[] {
+  return customers.map((customer) => ({ customer, id: String(customer.id), name: (customer.name ?? "").toLowerCase() }));
+}
+
+/**
+ * The customers whose id as text, name ignoring case, or phone as typed
+ * contains the search, in the order given.
+ */
+export function filterCustomers(index: SearchEntry[], search: string): Customer[] {
+  const lower = search.toLowerCase();
+  return index
+    .filter((e) => e.id.includes(search) || e.name.includes(lower) || (e.customer.phone ?? "").includes(search))
+    .map((e) => e.customer);
+}
+
+const input =
+  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
+
+export function CustomersScreen() {
+  const { rows: customers, reload } = useList<Customer>("get_customers");
+  const [form, setForm] = useState<CustomerForm>(emptyForm);
+  const [editingId, setEditingId] = useState<number | null>(null);
+  const [search, setSearch] = useState("");
+  const { busy, run } = useSingleFlight();
+  const remove = useDeleteDialog({
+    command: "delete_customer",
+    title: "Mijozni o'chirish",
+    message: "Haqiqatan ham bu mijozni o'chirmoqchimisiz?",
+    reload,
+  });
+
+  const index = useMemo(() => searchIndex(customers), [customers]);
+  const shown = useMemo(() => (search === "" ? customers : filterCustomers(index, search)), [customers, index, search]);
+  const field = (key: keyof CustomerForm) => (value: string) => setForm((current) => ({ ...current, [key]: value }));
+
+  const leaveEditing = () => {
+    setEditingId(null);
+    setForm(emptyForm);
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void run(async () => {
+      try {
+        if (editingId !== null) await RpcClient("update_customer", { id: editingId, ...form });
+        else await RpcClient("create_customer", { ...form });
+      } catch (error) {
+        console.error(error);
+        window.alert(`Xato: ${String(error)}`);
+        return;
+      }
+      leaveEditing();
+      await reload();
+    });
+  };
+
+  const edit = (customer: Customer) => {
+    setForm({
+      name: customer.name ?? "",
+      phone: customer.phone ?? "",
+      address: customer.address ?? "",
+      notes: customer.notes ?? "",
+    });
+    setEditingId(customer.id);
+    window.scrollTo({ top: 0, behavior: "smooth" });
+  };
+
+  const editing = editingId !== null;
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-col gap-3 sm:flex-row sm:items-center sm:justify-between">
+        <h2 className="flex items-center gap-2 text-2xl font-bold text-slate-900 dark:text-white">
+          <Users className="h-6 w-6 text-indigo-600 dark:text-indigo-400" />
+          Mijozlar bazasi
+        </h2>
+        <label className="relative block sm:w-80">
+          <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+          <input
+            type="search"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            placeholder="Qidirish (ID, Ism, Tel)..."
+            className={`${input} pl-9`}
+          />
+        </label>
+      </div>
+
+      <form
+        onSubmit={submit}
+        data-editing={editing ? "true" : undefined}
+        className={`rounded-2xl border p-5 shadow-sm ${
+          editing
+            ? "border-amber-300 bg-amber-50 dark:border-amber-700 dark:bg-amber-900/20"
+            : "border-slate-200 bg-white dark:border-slate-700 dark:bg-slate-800"
+        }`}
+      >
+        <div className="mb-4 flex items-center justify-between">
+          <h3 className="font-bold text-slate-900 dark:text-white">
+            {editing ? "Mijoz ma'lumotlarini tahrirlash" : "Yangi mijoz qo'shish"}
+          </h3>
+          {editing && (
+            <button
+              type="button"
+              onClick={leaveEditing}
+              aria-label="Bekor qilish"
+              className="rounded-lg p-1.5 text-slate-500 hover:bg-slate-200 dark:hover:bg-slate-700"
+            >
+              <X className="h-5 w-5" />
+            </button>
+          )}
+        </div>
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-2 xl:grid-cols-[1fr_1fr_1fr_1fr_auto] xl:items-end">
+          <label className="block">
+            <span className={label}>Ism / Tashkilot</span>
+            <input required value={form.name} onChange={(e) => field("name")(e.target.value)} placeholder="Masalan: Aziz" className={input} />
+          </label>
+          <label className="block">
+            <span className={label}>Telefon</span>
+            <input required value={form.phone} onChange={(e) => field("phone")(e.target.value)} placeholder="+998..." className={input} />
+          </label>
+          <label className="block">
+            <span className={label}>Manzil (ixtiyoriy)</span>
+            <input value={form.address} onChange={(e) => field("address")(e.target.value)} placeholder="Shahar, Tuman..." className={input} />
+          </label>
+          <label className="block">
+            <span className={label}>Qo'shimcha</span>
+            <input value={form.notes} onChange={(e) => field("notes")(e.target.value)} placeholder="Mijoz haqida ma'lumot..." className={input} />
+          </label>
+          <button
+            type="submit"
+            disabled={busy}
+            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+          >
+            {editing ? <Check className="h-4 w-4" /> : <UserPlus className="h-4 w-4" />}
+            {editing ? "Saqlash" : "Qo'shish"}
+          </button>
+        </div>
+      </form>
+
+      <WindowedTable
+        label="Mijozlar"
+        columns={["ID", "Ism / Tashkilot", "Telefon", "Manzil", "Amallar"]}
+        rows={shown}
+        rowKey={(c) => c.id}
+        rowClassName={(c) => (c.id === editingId ? "bg-amber-50 dark:bg-amber-900/20" : "")}
+        empty={
+          <span className="flex flex-col items-center gap-2">
+            <Search className="h-6 w-6" />
+            Hech qanday mijoz topilmadi.
+          </span>
+        }
+        renderCells={(c) => (
+          <>
+            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{c.id}</td>
+            <td className="max-w-[18rem] px-4 py-3">
+              <div className="break-words font-bold text-slate-900 dark:text-white">{c.name}</div>
+              {c.notes ? (
+                <div title={c.notes} className="truncate text-xs text-slate-500 dark:text-slate-400">
+                  {c.notes}
+                </div>
+              ) : null}
+            </td>
+            <td className="whitespace-nowrap px-4 py-3">
+              <span className="flex items-center gap-1.5">
+                <Phone className="h-3.5 w-3.5 text-slate-400" />
+                {c.phone}
+              </span>
+            </td>
+            <td className="max-w-[16rem] px-4 py-3">
+              {c.address ? (
+                <span className="flex items-center gap-1.5 break-words">
+                  <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-400" />
+                  {c.address}
+                </span>
+              ) : (
+                <span className="italic text-slate-400">Ko'rsatilmagan</span>
+              )}
+            </td>
+            <td className="whitespace-nowrap px-4 py-3">
+              <div className="flex gap-2">
+                <button
+                  type="button"
+                  title="Tahrirlash"
+                  aria-label="Tahrirlash"
+                  data-active={c.id === editingId ? "true" : undefined}
+                  onClick={() => edit(c)}
+                  className={`rounded-lg p-2 ${
+                    c.id === editingId
+                      ? "bg-amber-500 text-white"
+                      : "text-amber-600 hover:bg-amber-50 dark:text-amber-400 dark:hover:bg-amber-900/30"
+                  }`}
+                >
+                  <Pencil className="h-4 w-4" />
+                </button>
+                <button
+                  type="button"
+                  title="O'chirish"
+                  aria-label="O'chirish"
+                  onClick={() => remove.ask(c.id)}
+                  className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+                >
+                  <Trash2 className="h-4 w-4" />
+                </button>
+              </div>
+            </td>
+          </>
+        )}
+      />
+      {remove.element}
+    </div>
+  );
+}

@@ -1,0 +1,227 @@
+import { CreditCard, Search, Trash2, Wallet } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { WindowedTable } from "../../components/WindowedTable";
+import { useToast } from "../../desk/useToast";
+import { DebtPaymentModal } from "../../dialogs/DebtPaymentModal";
+import { parseTimestamp } from "../../lib/dates";
+import { grouped } from "../../lib/format";
+import type { Customer, Debt } from "../../lib/records";
+import { RpcClient } from "../../lib/RpcClient";
+import { uzDate, uzDateTime } from "../../lib/uzFormat";
+import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
+import { closedEntry, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
+
+const MANUAL = "Qo'lda kiritilgan";
+
+const badgeLook: Record<Badge["look"], string> = {
+  closed: "bg-slate-100 text-slate-600 dark:bg-slate-700 dark:text-slate-300",
+  overdue: "bg-rose-100 text-rose-700 dark:bg-rose-900/40 dark:text-rose-300",
+  near: "bg-amber-100 text-amber-700 dark:bg-amber-900/40 dark:text-amber-300",
+  active: "bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300",
+};
+
+function deadlineText(deadline: string | null): string {
+  if (!deadline) return "Belgilanmagan";
+  const date = new Date(deadline);
+  return Number.isNaN(date.getTime()) ? deadline : uzDate(date);
+}
+
+const input =
+  "rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+
+export function DebtsScreen() {
+  const [debts, setDebts] = useState<Debt[]>([]);
+  const [customers, setCustomers] = useState<Customer[]>([]);
+  const [filter, setFilter] = useState<DebtFilter>("barcha");
+  const [search, setSearch] = useState("");
+  const [paying, setPaying] = useState<Debt | null>(null);
+  const [entry, setEntry] = useState<ManualEntry>(closedEntry);
+  const toast = useToast();
+  const saving = useSingleFlight();
+  const removing = useSingleFlight();
+
+  const loadDebts = useCallback(async () => {
+    try {
+      const list = await RpcClient<Debt[]>("get_debts");
+      setDebts(Array.isArray(list) ? list : []);
+    } catch (error) {
+      window.alert(`Qarzlarni yuklashda xatolik: ${String(error)}`);
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadDebts();
+    RpcClient<Customer[]>("get_customers")
+      .then((list) => setCustomers(Array.isArray(list) ? list : []))
+      .catch((error) => console.error(error));
+  }, [loadDebts]);
+
+  // The page's clock at this drawing: badges and the overdue filter read the same moment.
+  const now = Date.now();
+  const shown = debts.filter((d) => matchesFilter(d, filter, now) && matchesSearch(d, search));
+
+  const removeManual = (debt: Debt) =>
+    removing.run(async () => {
+      if (!window.confirm("Bu qo'lda kiritilgan qarzni o'chirib yubormoqchimisiz?")) return;
+      try {
+        await RpcClient("delete_order", { id: debt.order_id });
+      } catch {
+        window.alert("O'chirishda xatolik yuz berdi. Ehtimol unga to'lov qilingan bo'lishi mumkin.");
+        return;
+      }
+      await loadDebts();
+    });
+
+  const saveManual = () =>
+    saving.run(async () => {
+      if (!entryComplete(entry)) {
+        toast.show("Barcha maydonlarni to'g'ri to'ldiring!");
+        return;
+      }
+      const amount = Number(entry.amount);
+      try {
+        await RpcClient("add_manual_debt", {
+          customerId: entry.customerId,
+          amount: entry.type === "credit" ? -amount : amount,
+          notes: entry.notes,
+        });
+      } catch (error) {
+        toast.show(`Xato: ${String(error)}`);
+        return;
+      }
+      toast.show("Muvaffaqiyatli qo'shildi!");
+      setEntry(closedEntry);
+      await loadDebts();
+    });
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div className="flex items-center gap-3">
+          <div className="flex h-11 w-11 items-center justify-center rounded-xl bg-rose-100 text-rose-600 dark:bg-rose-900/40 dark:text-rose-400">
+            <CreditCard className="h-6 w-6" />
+          </div>
+          <div>
+            <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Qarzdorlik</h2>
+            <p className="text-sm text-slate-500 dark:text-slate-400">Mijozlarning qarz va nasiya to'lovlari nazorati</p>
+          </div>
+        </div>
+        <div className="flex flex-wrap items-center gap-2">
+          <button
+            type="button"
+            onClick={() => setEntry((current) => ({ ...current, show: true }))}
+            className="rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+          >
+            + Qo'shish
+          </button>
+          <label className="relative block">
+            <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+            <input
+              type="search"
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder="Mijoz yoki ID bo'yicha qidirish..."
+              className={`${input} w-64 pl-9`}
+            />
+          </label>
+          <select aria-label="Holat" value={filter} onChange={(e) => setFilter(e.target.value as DebtFilter)} className={input}>
+            <option value="barcha">Barcha</option>
+            <option value="faol">Faol</option>
+            <option value="muddati_otgan">Muddati o'tgan</option>
+            <option value="yopilgan">Yopilgan</option>
+          </select>
+        </div>
+      </div>
+
+      <WindowedTable
+        label="Qarzlar"
+        columns={["Sana", "Buyurtma ID", "Mijoz", "Qarz Summasi", "Muddat", "Holat", "Amal"]}
+        rows={shown}
+        rowKey={(d) => d.id}
+        empty="Hech qanday ma'lumot topilmadi"
+        renderCells={(d) => {
+          const badge = badgeFor(d, now);
+          return (
+            <>
+              <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-500 dark:text-slate-400">
+                {uzDateTime(parseTimestamp(d.created_at)).slice(0, 10)}
+              </td>
+              <td className="whitespace-nowrap px-3 py-3 font-semibold">#{d.order_id}</td>
+              <td className="min-w-[9rem] max-w-[18rem] px-3 py-3">
+                <div className="break-words font-medium text-slate-900 dark:text-white">{d.customer_name}</div>
+                <div className="text-xs text-slate-400">{d.customer_phone}</div>
+                {d.notes ? (
+                  <div className="mt-1 whitespace-pre-line break-words rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+                    📝 {d.notes}
+                  </div>
+                ) : null}
+              </td>
+              <td className="min-w-[8rem] px-3 py-3 font-bold" data-testid="debt-amount">
+                {d.amount < 0 ? (
+                  <span className="text-emerald-600 dark:text-emerald-400">+{grouped(Math.abs(d.amount))} so'm (Haqdorlik)</span>
+                ) : (
+                  <span className="text-rose-600 dark:text-rose-400">{grouped(d.amount)} so'm (Qarz)</span>
+                )}
+              </td>
+              <td className="whitespace-nowrap px-3 py-3">{deadlineText(d.deadline)}</td>
+              <td className="whitespace-nowrap px-3 py-3">
+                <span data-look={badge.look} className={`rounded-full px-2.5 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
+                  {badge.text}
+                </span>
+              </td>
+              <td className="whitespace-nowrap px-3 py-3">
+                <div className="flex flex-col items-start gap-1">
+                  {d.status !== "yopilgan" && (
+                    <button
+                      type="button"
+                      onClick={() => setPaying(d)}
+                      className="flex items-center gap-1 rounded-lg bg-emerald-50 px-3 py-1.5 text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
+                    >
+                      <Wallet className="h-3.5 w-3.5" />
+                      To'lovni qayd etish
+                    </button>
+                  )}
+                  {d.status === MANUAL && (
+                    <button
+                      type="button"
+                      disabled={removing.busy}
+                      onClick={() => void removeManual(d)}
+                      className="flex items-center gap-1 rounded-lg px-3 py-1.5 text-xs font-semibold text-rose-600 hover:bg-rose-50 disabled:opacity-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+                    >
+                      <Trash2 className="h-3.5 w-3.5" />
+                      O'chirish
+                    </button>
+                  )}
+                </div>
+              </td>
+            </>
+          );
+        }}
+      />
+
+      <DebtPaymentModal
+        show={paying !== null}
+        variant="debts"
+        orderId={paying?.order_id ?? 0}
+        maxAmount={paying?.amount ?? 0}
+        initialAmount={paying ? String(paying.amount) : ""}
+        onClose={() => setPaying(null)}
+        onPaid={() => {
+          toast.show("To'lov muvaffaqiyatli qabul qilindi!");
+          setPaying(null);
+          void loadDebts();
+        }}
+        onNotice={toast.show}
+      />
+      <ManualDebtDialog
+        entry={entry}
+        customers={customers}
+        busy={saving.busy}
+        onChange={setEntry}
+        onSave={() => void saveManual()}
+      />
+      {toast.element}
+    </div>
+  );
+}

@@ -1,0 +1,111 @@
+import type { Customer } from "../../lib/records";
+
+export type ManualKind = "debt" | "credit";
+
+export interface ManualEntry {
+  show: boolean;
+  type: ManualKind;
+  customerId: number | "";
+  amount: string;
+  notes: string;
+}
+
+export const closedEntry: ManualEntry = { show: false, type: "debt", customerId: "", amount: "", notes: "" };
+
+/** Whether "Saqlash" may send: a customer chosen and an amount above 0. */
+export function entryComplete(entry: ManualEntry): boolean {
+  return entry.customerId !== "" && entry.amount !== "" && Number(entry.amount) > 0;
+}
+
+interface ManualDebtDialogProps {
+  entry: ManualEntry;
+  customers: Customer[];
+  busy: boolean;
+  onChange: (entry: ManualEntry) => void;
+  onSave: () => void;
+}
+
+const field =
+  "mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+const label = "mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200";
+
+/** Adds a debt or a credit by hand; cancelling keeps what was typed for the next opening. */
+export function ManualDebtDialog({ entry, customers, busy, onChange, onSave }: ManualDebtDialogProps) {
+  if (!entry.show) return null;
+  const set = (patch: Partial<ManualEntry>) => onChange({ ...entry, ...patch });
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="manual-debt-title"
+        className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
+      >
+        <h3 id="manual-debt-title" className="mb-4 text-lg font-bold text-slate-900 dark:text-white">
+          Qarz / Haqdorlik qo'shish
+        </h3>
+        <label className={label}>
+          Mijozni tanlang
+          <select
+            value={entry.customerId === "" ? "" : String(entry.customerId)}
+            onChange={(e) => set({ customerId: e.target.value === "" ? "" : Number(e.target.value) })}
+            className={field}
+          >
+            <option value="">-- Mijozni tanlang --</option>
+            {customers.map((c) => (
+              <option key={c.id} value={c.id}>
+                {c.name} ({c.phone})
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className={label}>
+          Turi
+          <select value={entry.type} onChange={(e) => set({ type: e.target.value as ManualKind })} className={field}>
+            <option value="debt">Qarzdorlik (Mijoz bizdan qarz)</option>
+            <option value="credit">Haqdorlik (Biz mijozdan qarzdormiz)</option>
+          </select>
+        </label>
+        <label className={label}>
+          Summa (so'm)
+          <input
+            type="number"
+            min={0}
+            placeholder="0"
+            value={entry.amount}
+            onChange={(e) => set({ amount: e.target.value })}
+            className={field}
+          />
+        </label>
+        <label className={label}>
+          Izoh (ixtiyoriy)
+          <textarea
+            rows={2}
+            placeholder="Nima uchun qarz/haqdorlik qoldirilmoqda?"
+            value={entry.notes}
+            onChange={(e) => set({ notes: e.target.value })}
+            className={`${field} resize-none`}
+          />
+        </label>
+        <div className="mt-2 flex gap-3">
+          <button
+            type="button"
+            onClick={() => set({ show: false })}
+            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
+          >
+            Bekor qilish
+          </button>
+          <button
+            type="button"
+            onClick={onSave}
+            disabled={!entryComplete(entry) || busy}
+            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            Saqlash
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

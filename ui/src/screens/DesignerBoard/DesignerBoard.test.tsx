@@ -1,0 +1,217 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
+import type { OrderSummary } from "../../lib/records";
+import type { User } from "../../lib/types";
+import { DesignerBoard } from "./DesignerBoard";
+
+type Handler = (payload?: unknown) => void;
+const socket = vi.hoisted(() => ({
+  handlers: new Map<string, Handler>(),
+  urls: [] as string[],
+  disconnected: 0,
+}));
+
+vi.mock("../../lib/SyncSocket", () => ({
+  SyncSocket: (url: string) => {
+    socket.urls.push(url);
+    return {
+      on: (event: string, handler: Handler) => socket.handlers.set(event, handler),
+      disconnect: () => {
+        socket.disconnected += 1;
+      },
+    };
+  },
+}));
+
+const users: User[] = [
+  { id: 1, username: "admin", role: "admin" },
+  { id: 2, username: "lola", role: "dizayner" },
+  { id: 3, username: "bek", role: "designer" },
+  { id: 4, username: "olim", role: "Dizayner" },
+];
+
+function order(id: number, designer_id: number | null, status: string, extra: Partial<OrderSummary> = {}): OrderSummary {
+  return {
+    id,
+    customer_name: "Ali",
+    total_amount: 0,
+    paid_amount: 0,
+    debt_amount: 0,
+    status,
+    created_at: "2025-01-01 10:00:00",
+    designer_id,
+    task_description: null,
+    deadline: null,
+    ...extra,
+  };
+}
+
+const card = (name: string) => document.querySelector<HTMLElement>(`section[aria-label="${name}"]`)!;
+const cardNames = () => [...document.querySelectorAll("section")].map((section) => section.getAttribute("aria-label"));
+const actionButtons = () =>
+  [...document.querySelectorAll("button")].filter((b) => /Qabul qilish|Adminga yuborish/.test(b.textContent ?? ""));
+const tile = (id: number) => document.querySelector<HTMLElement>(`[data-order-id="${id}"]`);
+
+describe("DesignerBoard", () => {
+  let active: OrderSummary[];
+
+  beforeEach(() => {
+    socket.handlers.clear();
+    socket.urls.length = 0;
+    socket.disconnected = 0;
+    active = [
+      order(10, 2, "Dizaynerga yuborildi", { task_description: "Logo\nikki rang" }),
+      order(11, 2, "Dizayn jarayonida"),
+      order(12, 2, "Qayta ishlashga qaytarildi"),
+      order(13, 2, "Tasdiqlash kutilmoqda"),
+      order(14, 3, "Dizaynerga yuborildi"),
+      order(15, null, "Dizaynerga yuborildi"),
+      order(16, 4, "Dizaynerga yuborildi"),
+      order(17, 1, "Dizaynerga yuborildi"),
+    ];
+  });
+
+  it("shows one card per exact designer role, with buttons only on the own card's active tab", async () => {
+    fakeRpc({ get_users: () => users, get_active_orders: () => active });
+    render(<DesignerBoard user={users[1]} />);
+
+    await waitFor(() => expect(tile(10)).not.toBeNull());
+    expect(cardNames()).toEqual(["lola", "bek"]);
+    // Orders of a non-designer (4, "Dizayner"; 1, admin) and unassigned ones sit on no card.
+    for (const id of [15, 16, 17]) expect(tile(id)).toBeNull();
+
+    const own = card("lola");
+    expect(own.dataset.own).toBe("true");
+    expect(own.textContent).toContain("(Siz)");
+    expect(within(own).getByTestId("own-dot")).toBeTruthy();
+    expect(card("bek").dataset.own).toBeUndefined();
+    expect(card("bek").textContent).not.toContain("(Siz)");
+
+    expect(tile(10)!.querySelector("button")!.textContent).toBe("Qabul qilish");
+    expect(tile(11)!.querySelector("button")!.textContent).toBe(" Adminga yuborish");
+    expect(tile(12)!.querySelector("button")).toBeNull();
+    expect(tile(13)).toBeNull(); // awaiting approval is archive, not active
+    expect(tile(14)!.querySelector("button")).toBeNull(); // another designer's card
+    expect(tile(10)!.querySelector(".whitespace-pre-wrap")!.textContent).toBe("Logo\nikki rang");
+    expect(tile(10)!.textContent).toContain("Vazifa (Tavsif)");
+    expect(tile(11)!.textContent).not.toContain("Vazifa (Tavsif)");
+
+    fireEvent.click(within(own).getByRole("tab", { name: "Arxiv" }));
+    expect(tile(13)).not.toBeNull();
+    expect(tile(10)).toBeNull();
+    expect(tile(13)!.querySelector("button")).toBeNull();
+
+    fireEvent.click(within(own).getByRole("tab", { name: "Barchasi" }));
+    expect([10, 11, 12, 13].every((id) => tile(id) !== null)).toBe(true);
+    expect(actionButtons()).toHaveLength(0);
+    expect(socket.urls).toEqual(["http://127.0.0.1:3102"]);
+  });
+
+  it("gives an administrator who is not a designer no buttons at all", async () => {
+    fakeRpc({ get_users: () => users, get_active_orders: () => active });
+    render(<DesignerBoard user={users[0]} />);
+    await waitFor(() => expect(tile(10)).not.toBeNull());
+    expect(actionButtons()).toHaveLength(0);
+  });
+
+  it.each([
+    ["Qabul qilish", 10, "Dizayn jarayonida"],
+    [" Adminga yuborish", 11, "Tasdiqlash kutilmoqda"],
+  ])("%s sends the status change once, then reloads", async (label, id, status) => {
+    let release: () => void = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const rpc = fakeRpc({
+      get_users: () => users,
+      get_active_orders: () => active,
+      update_order_status: () => gate.then(() => null),
+    });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(id)).not.toBeNull());
+
+    const button = tile(id)!.querySelector("button")!;
+    expect(button.textContent).toBe(label);
+    fireEvent.click(button);
+    fireEvent.click(button);
+    await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(true));
+    expect(rpc.payloads("update_order_status")).toEqual([{ orderId: id, status, reasonForRework: null, printerId: null }]);
+
+    active = active.map((o) => (o.id === id ? { ...o, status } : o));
+    await act(async () => release());
+    await waitFor(() =>
+      expect(rpc.commands()).toEqual(["get_users", "get_active_orders", "update_order_status", "get_users", "get_active_orders"]),
+    );
+  });
+
+  it("shows a refused status change in the message box and leaves the order as it was", async () => {
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    const rpc = fakeRpc({
+      get_users: () => users,
+      get_active_orders: () => active,
+      update_order_status: () => {
+        return new Refusal("Buyurtma topilmadi");
+      },
+    });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(10)).not.toBeNull());
+    fireEvent.click(tile(10)!.querySelector("button")!);
+    await waitFor(() => expect(alert).toHaveBeenCalledWith("Xato: Error: Buyurtma topilmadi"));
+    expect(rpc.commands()).toEqual(["get_users", "get_active_orders", "update_order_status"]);
+    expect(tile(10)!.querySelector("button")!.textContent).toBe("Qabul qilish");
+  });
+
+  it("reloads on status_changed and keeps each card's chosen tab", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const rpc = fakeRpc({ get_users: () => users, get_active_orders: () => active });
+    const { unmount } = render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(14)).not.toBeNull());
+
+    fireEvent.click(within(card("lola")).getByRole("tab", { name: "Arxiv" }));
+    active = [...active, order(20, 2, "Pechat qilinmoqda"), order(21, 3, "Dizayn jarayonida")];
+    act(() => socket.handlers.get("status_changed")!({ orderId: 20, status: "Pechat qilinmoqda" }));
+
+    await waitFor(() => expect(tile(20)).not.toBeNull());
+    expect(tile(21)).not.toBeNull(); // bek's card stayed on its active tab
+    expect(within(card("lola")).getByRole("tab", { name: "Arxiv" }).getAttribute("aria-selected")).toBe("true");
+    expect(rpc.commands().filter((n) => n === "get_active_orders")).toHaveLength(2);
+    expect(log).toHaveBeenCalledWith("Real-time status updated:", { orderId: 20, status: "Pechat qilinmoqda" });
+
+    unmount();
+    expect(socket.disconnected).toBe(1);
+  });
+
+  it("keeps what it showed when a loading fails", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    let fail = false;
+    fakeRpc({
+      get_users: () => users,
+      get_active_orders: () => {
+        if (fail) return new Refusal("disk");
+        return active;
+      },
+    });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(10)).not.toBeNull());
+    fail = true;
+    fireEvent.click(screen.getByRole("button", { name: "Yangilash" }));
+    await waitFor(() => expect(console.error).toHaveBeenCalled());
+    expect(tile(10)).not.toBeNull();
+  });
+
+  it("renders only the tiles in view of a long card, in the service's order", async () => {
+    const many = Array.from({ length: 3000 }, (_, i) => order(5000 - i, 2, "Dizaynerga yuborildi"));
+    fakeRpc({ get_users: () => users, get_active_orders: () => many });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(5000)).not.toBeNull());
+    const shown = [...card("lola").querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
+    expect(shown.length).toBeGreaterThan(3);
+    expect(shown.length).toBeLessThan(40);
+    expect(shown).toEqual(shown.map((_, i) => 5000 - i));
+  });
+
+  it("shows an empty tab's notice", async () => {
+    fakeRpc({ get_users: () => users, get_active_orders: () => [] });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(within(card("bek")).getByText("Bu bo'limda ishlar yo'q")).toBeTruthy());
+  });
+});

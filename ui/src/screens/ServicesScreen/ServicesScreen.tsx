@@ -1,0 +1,97 @@
+import { Plus, Trash2 } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { useDeleteDialog } from "../../components/useDeleteDialog";
+import { useList } from "../../components/useList";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { WindowedTable } from "../../components/WindowedTable";
+import { wholeNumberFromDigits } from "../../lib/digits";
+import { RpcClient } from "../../lib/RpcClient";
+import { uzNumber } from "../../lib/uzFormat";
+import type { Service } from "../../lib/records";
+
+const input =
+  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
+
+export function ServicesScreen() {
+  const { rows: services, reload } = useList<Service>("get_services");
+  const [name, setName] = useState("");
+  const [price, setPrice] = useState("");
+  const { busy, run } = useSingleFlight();
+  const remove = useDeleteDialog({
+    command: "delete_service",
+    title: "Xizmatni o'chirish",
+    message: "Rostdan ham ushbu xizmatni o'chirmoqchimisiz?",
+    reload,
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void run(async () => {
+      try {
+        await RpcClient("create_service", { name, price: wholeNumberFromDigits(price) });
+      } catch (error) {
+        console.error(error);
+        window.alert(`Xatolik: ${String(error)}`);
+        return;
+      }
+      setName("");
+      setPrice("");
+      await reload();
+    });
+  };
+
+  return (
+    <div className="space-y-6">
+      <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Xizmatlar (Narxlar)</h2>
+      <form
+        onSubmit={submit}
+        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[2fr_1fr_auto] md:items-end"
+      >
+        <label className="block">
+          <span className={label}>Xizmat nomi</span>
+          <input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (m²)" className={input} />
+        </label>
+        <label className="block">
+          <span className={label}>Narxi (so'm)</span>
+          <input required type="text" value={price} onChange={(e) => setPrice(e.target.value)} placeholder="50000" className={input} />
+        </label>
+        <button
+          type="submit"
+          disabled={busy}
+          className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+        >
+          <Plus className="h-4 w-4" />
+          Qo'shish
+        </button>
+      </form>
+      <WindowedTable
+        label="Xizmatlar"
+        columns={["Xizmat nomi", "Narxi", "Amal"]}
+        rows={services}
+        rowKey={(s) => s.id}
+        empty="Xizmatlar topilmadi."
+        renderCells={(s) => (
+          <>
+            <td className="max-w-[28rem] break-words px-4 py-3 font-medium">{s.name}</td>
+            <td className="whitespace-nowrap px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
+              {uzNumber(Number(s.price))} so'm
+            </td>
+            <td className="px-4 py-3">
+              <button
+                type="button"
+                title="O'chirish"
+                aria-label="O'chirish"
+                onClick={() => remove.ask(s.id)}
+                className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+              >
+                <Trash2 className="h-4 w-4" />
+              </button>
+            </td>
+          </>
+        )}
+      />
+      {remove.element}
+    </div>
+  );
+}

@@ -1,0 +1,184 @@
+import { Package, Plus, Trash2, X } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { useDeleteDialog } from "../../components/useDeleteDialog";
+import { useList } from "../../components/useList";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { WindowedTable } from "../../components/WindowedTable";
+import { RpcClient } from "../../lib/RpcClient";
+import type { Material } from "../../lib/records";
+
+const units: { value: string; label: string }[] = [
+  { value: "kv.m", label: "kv.m" },
+  { value: "dona", label: "Dona" },
+  { value: "metr", label: "Metr" },
+  { value: "kg", label: "kg" },
+  { value: "litr", label: "Litr" },
+  { value: "rulon", label: "Rulon" },
+];
+
+const input =
+  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
+
+export function StockScreen() {
+  const { rows: materials, reload } = useList<Material>("get_materials");
+  const [name, setName] = useState("");
+  const [unit, setUnit] = useState("kv.m");
+  const [opening, setOpening] = useState("");
+  const [receiving, setReceiving] = useState<{ id: number; quantity: string } | null>(null);
+  const adding = useSingleFlight();
+  const receipt = useSingleFlight();
+  const remove = useDeleteDialog({
+    command: "delete_material",
+    title: "Materialni o'chirish",
+    message: "Rostdan ham ushbu materialni o'chirmoqchimisiz?",
+    reload,
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void adding.run(async () => {
+      try {
+        await RpcClient("create_material", { name, unit, initialQuantity: opening === "" ? 0 : Number(opening) });
+      } catch (error) {
+        window.alert(`Xato: ${String(error)}`);
+        return;
+      }
+      setName("");
+      setOpening("");
+      await reload();
+    });
+  };
+
+  const receive = () =>
+    receipt.run(async () => {
+      if (!receiving || receiving.quantity === "") return;
+      const quantity = Number(receiving.quantity);
+      // Zero, negative and unreadable quantities send nothing.
+      if (!(quantity > 0)) return;
+      try {
+        await RpcClient("add_inventory_stock", { materialId: receiving.id, quantity });
+      } catch (error) {
+        window.alert(`Xato: ${String(error)}`);
+        return;
+      }
+      setReceiving(null);
+      await reload();
+    });
+
+  return (
+    <div className="space-y-6">
+      <h2 className="flex items-center gap-2 text-2xl font-bold text-slate-900 dark:text-white">
+        <Package className="h-6 w-6 text-indigo-600 dark:text-indigo-400" />
+        Ombor (Materiallar)
+      </h2>
+      <form
+        onSubmit={submit}
+        className="rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800"
+      >
+        <h3 className="mb-4 font-bold text-slate-900 dark:text-white">Yangi material qo'shish</h3>
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end">
+          <label className="block">
+            <span className={label}>Material nomi</span>
+            <input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (qalin)" className={input} />
+          </label>
+          <label className="block">
+            <span className={label}>O'lchov birligi</span>
+            <select value={unit} onChange={(e) => setUnit(e.target.value)} className={input}>
+              {units.map((u) => (
+                <option key={u.value} value={u.value}>
+                  {u.label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="block">
+            <span className={label}>Qoldiq ({unit})</span>
+            <input type="number" step="0.1" value={opening} onChange={(e) => setOpening(e.target.value)} placeholder="0" className={input} />
+          </label>
+          <button
+            type="submit"
+            disabled={adding.busy}
+            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+          >
+            <Plus className="h-4 w-4" />
+            Qo'shish
+          </button>
+        </div>
+      </form>
+      <WindowedTable
+        label="Materiallar"
+        columns={["ID", "Material nomi", "Birligi", "Ombordagi qoldiq", "Amallar"]}
+        rows={materials}
+        rowKey={(m) => m.id}
+        empty="Omborda hozircha materiallar yo'q. Yuqoridan yangi material qo'shing."
+        renderCells={(m) => (
+          <>
+            <td className="whitespace-nowrap px-4 py-3 font-mono text-xs text-slate-500">#{m.id}</td>
+            <td className="max-w-[24rem] break-words px-4 py-3 font-medium">{m.name}</td>
+            <td className="px-4 py-3">
+              <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+                {m.unit}
+              </span>
+            </td>
+            <td className="whitespace-nowrap px-4 py-3 font-semibold" data-testid="stock">
+              {String(m.stock)} {m.unit}
+            </td>
+            <td className="whitespace-nowrap px-4 py-3">
+              {receiving?.id === m.id ? (
+                <div className="flex items-center gap-1">
+                  <input
+                    type="number"
+                    step="0.1"
+                    autoFocus
+                    aria-label="Kirim miqdori"
+                    value={receiving.quantity}
+                    onChange={(e) => setReceiving({ id: m.id, quantity: e.target.value })}
+                    className={`${input} w-24`}
+                  />
+                  <button
+                    type="button"
+                    aria-label="Kirim"
+                    disabled={receipt.busy}
+                    onClick={() => void receive()}
+                    className="rounded-lg bg-emerald-600 p-2 text-white hover:bg-emerald-700 disabled:cursor-wait disabled:opacity-60"
+                  >
+                    <Plus className="h-4 w-4" />
+                  </button>
+                  <button
+                    type="button"
+                    aria-label="Yopish"
+                    onClick={() => setReceiving(null)}
+                    className="rounded-lg p-2 text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-700"
+                  >
+                    <X className="h-4 w-4" />
+                  </button>
+                </div>
+              ) : (
+                <div className="flex items-center gap-2">
+                  <button
+                    type="button"
+                    onClick={() => setReceiving({ id: m.id, quantity: "" })}
+                    className="rounded-lg bg-emerald-50 px-3 py-1.5 text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
+                  >
+                    Kirim qilish
+                  </button>
+                  <button
+                    type="button"
+                    title="O'chirish"
+                    aria-label="O'chirish"
+                    onClick={() => remove.ask(m.id)}
+                    className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+                  >
+                    <Trash2 className="h-4 w-4" />
+                  </button>
+                </div>
+              )}
+            </td>
+          </>
+        )}
+      />
+      {remove.element}
+    </div>
+  );
+}
