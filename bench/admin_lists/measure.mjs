@@ -80,9 +80,9 @@ try {
   const audit = [];
   for (let i = 0; i < RUNS; i++) {
     await page.locator("nav [data-tab]", { hasText: "Kassa" }).first().click();
-    audit.push(await shownAfterClick("nav [data-tab]", "Jurnal", 'table[aria-label="Audit Jurnali"] tbody tr[data-index]'));
+    audit.push(await shownAfterClick("nav [data-tab]", "Jurnal", "[data-testid=audit-id]"));
   }
-  const auditRows = await page.locator('table[aria-label="Audit Jurnali"] tbody tr[data-index]').count();
+  const auditRows = await page.locator("[data-testid=audit-id]").count();
 
   await page.locator("nav [data-tab]", { hasText: "Xodimlar" }).first().click();
   const row = page.locator("tr[data-testid=staff-row]", { hasText: "uzun_tarix" });

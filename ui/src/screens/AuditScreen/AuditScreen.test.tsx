@@ -2,11 +2,8 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import { describe, expect, it, vi } from "vitest";
 import type { AuditLog } from "../../lib/adminRecords";
 import { json, stubFetch } from "../../test/fakeFetch";
-import { fakeService } from "../../test/fakeService";
-import { fakeViewportHeight } from "../../test/layout";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { AuditScreen, formatAuditDate } from "./AuditScreen";
-
-fakeViewportHeight(600);
 
 const log = (id: number, fields: Partial<AuditLog>): AuditLog => ({
   id,
@@ -20,7 +17,7 @@ const log = (id: number, fields: Partial<AuditLog>): AuditLog => ({
 
 describe("AuditScreen", () => {
   it("names the actor: the user name, 'User #' and the id without one, 'Tizim' without a user id", async () => {
-    fakeService({
+    fakeRpc({
       get_audit_logs: () => [
         log(3, { user_id: 3, username: "kassir1", action: "YANGI XARAJAT/KIRIM" }),
         log(2, { user_id: 99, username: null }),
@@ -60,10 +57,10 @@ describe("AuditScreen", () => {
 
   it("draws only the rows in view of a long log", async () => {
     const many = Array.from({ length: 100_000 }, (_, i) => log(100_000 - i, { details: `qator ${100_000 - i}` }));
-    fakeService({ get_audit_logs: () => many });
+    fakeRpc({ get_audit_logs: () => many });
     render(<AuditScreen />);
     await screen.findByText("qator 100000", undefined, { timeout: 10_000 });
-    const drawn = screen.getByRole("table").querySelectorAll("tbody tr[data-index]").length;
+    const drawn = screen.getAllByTestId("audit-id").length;
     expect(drawn).toBeGreaterThan(5);
     expect(drawn).toBeLessThan(60);
   });
@@ -71,9 +68,9 @@ describe("AuditScreen", () => {
   it("keeps what it had when a refresh fails", async () => {
     let fail = false;
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    fakeService({
+    fakeRpc({
       get_audit_logs: () => {
-        if (fail) throw new Error("disk I/O error");
+        if (fail) return new Refusal("disk I/O error");
         return [log(1, { details: "birinchi" })];
       },
     });

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { WindowedTable } from "../../components/WindowedTable";
 import type { AuditLog } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
-import { readStamp } from "../../lib/stamps";
+import { parseTimestamp } from "../../lib/dates";
 
 // One formatter for every row: building one per call is slow over a long log.
 const auditDate = new Intl.DateTimeFormat("uz-UZ", {
@@ -15,7 +15,7 @@ const auditDate = new Intl.DateTimeFormat("uz-UZ", {
 });
 
 export function formatAuditDate(createdAt: string): string {
-  const date = readStamp(createdAt);
+  const date = parseTimestamp(createdAt);
   return Number.isNaN(date.getTime()) ? createdAt : auditDate.format(date);
 }
 
@@ -77,7 +77,6 @@ export function AuditScreen() {
         columns={["ID", "Xodim", "Harakat (Action)", "Tafsilotlar", "Sana"]}
         rows={logs}
         rowKey={(log) => log.id}
-        estimate={53}
         empty={
           loading ? (
             "Yuklanmoqda..."
@@ -90,7 +89,7 @@ export function AuditScreen() {
         }
         renderCells={(log) => (
           <>
-            <td className="whitespace-nowrap px-4 py-3 text-slate-400">{`#${log.id}`}</td>
+            <td data-testid="audit-id" className="whitespace-nowrap px-4 py-3 text-slate-400">{`#${log.id}`}</td>
             <td className="max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3">
               <Actor log={log} />
             </td>

@@ -1,10 +1,10 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeService, names, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { DevicesScreen } from "./DevicesScreen";
 
 let devices: { id: number; device_id: string; user_agent: string; last_seen: string }[];
-let sent: SentCommand[];
+let rpc: ReturnType<typeof fakeRpc>;
 let confirm: ReturnType<typeof vi.fn>;
 
 beforeEach(() => {
@@ -12,9 +12,9 @@ beforeEach(() => {
     { id: 5, device_id: "b7c1-this", user_agent: "Mozilla/5.0 (X11; Linux x86_64) WebKit", last_seen: "2026-12-16 10:59:00" },
     { id: 2, device_id: "a1f0-other", user_agent: "", last_seen: "2026-12-01 08:00:00" },
   ];
-  sent = fakeService({
+  rpc = fakeRpc({
     get_devices: () => devices,
-    delete_device: (payload) => {
+    delete_device: (payload: Record<string, unknown>) => {
       devices = devices.filter((d) => d.id !== (payload as { id: number }).id);
       return null;
     },
@@ -40,20 +40,18 @@ describe("DevicesScreen", () => {
     confirm.mockReturnValueOnce(false);
     fireEvent.click(cards[1].querySelector("button")!);
     expect(confirm).toHaveBeenCalledWith("Bu kompyuterni o'chirmoqchimisiz?");
-    expect(names(sent)).toEqual(["get_devices"]);
+    expect(rpc.commands()).toEqual(["get_devices"]);
 
     fireEvent.click(cards[1].querySelector("button")!);
     await waitFor(() => expect(screen.getAllByTestId("device-card")).toHaveLength(1));
-    expect(sent[1]).toEqual({ command: "delete_device", payload: { id: 2 } });
-    expect(names(sent)).toEqual(["get_devices", "delete_device", "get_devices"]);
+    expect(rpc.payloads("delete_device")).toEqual([{ id: 2 }]);
+    expect(rpc.commands()).toEqual(["get_devices", "delete_device", "get_devices"]);
   });
 
   it("says so when there are no devices, and logs a failed load", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    fakeService({
-      get_devices: () => {
-        throw new Error("no such table: devices");
-      },
+    fakeRpc({
+      get_devices: () => new Refusal("no such table: devices"),
     });
     render(<DevicesScreen />);
     await waitFor(() => expect(error).toHaveBeenCalledWith("Failed to load devices", expect.any(Error)));

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { panelClass } from "../../components/formStyles";
 import type { Device } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
-import { readStamp } from "../../lib/stamps";
+import { parseTimestamp } from "../../lib/dates";
 
 export function DevicesScreen() {
   const [devices, setDevices] = useState<Device[]>([]);
@@ -63,7 +63,7 @@ export function DevicesScreen() {
                 {device.user_agent}
               </p>
               <p className="text-xs text-slate-500 dark:text-slate-400">
-                <span className="font-medium"> Oxirgi marta faol:</span> {readStamp(device.last_seen).toLocaleString()}
+                <span className="font-medium"> Oxirgi marta faol:</span> {parseTimestamp(device.last_seen).toLocaleString()}
               </p>
               <button
                 type="button"

@@ -1,3 +1,5 @@
+import { grouped } from "../../lib/format";
+
 // The calculator's own price list and its arithmetic. Nothing here talks to
 // the command service: the list lives in local storage (see priceLists.ts).
 
@@ -89,7 +91,7 @@ const filled = (text: string) => text.trim() !== "";
 
 /** The web view's default number format: digit groups, at most three decimals. */
 export function money(n: number): string {
-  return n.toLocaleString();
+  return grouped(n);
 }
 
 /** The service that custom mode prices: made from the form's name, unit and price. */

@@ -1,15 +1,13 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeService, names, type CommandAnswer, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { ReportsScreen } from "./ReportsScreen";
 
-const refused = (text: string) => () => {
-  throw new Error(text);
-};
+const refused = (text: string) => () => new Refusal(text);
 
-let sent: SentCommand[];
+let rpc: ReturnType<typeof fakeRpc>;
 
-const answers: Record<string, CommandAnswer> = {
+const answers: Record<string, () => unknown> = {
   get_financial_report: () => ({ total_income: 1750000, total_expenses: 250000, net_profit: 1500000 }),
   get_expenses: () => [
     { id: 2, amount: 50000, reason: "Qog'oz sotildi", type: "kirim", user_id: null, created_at: "2026-12-15 10:00:00" },
@@ -34,14 +32,14 @@ beforeEach(() => {
 
 describe("ReportsScreen", () => {
   it("loads the report, then the other panels one after the other, and shows them", async () => {
-    sent = fakeService(answers);
+    rpc = fakeRpc(answers);
     render(<ReportsScreen />);
     expect(cardValue("card-income")).toBe("0");
     await screen.findByText("Alfa MChJ");
 
-    expect(names(sent)).toEqual(["get_financial_report", "get_expenses", "get_payments_summary", "get_active_orders"]);
-    expect(sent[1].payload).toEqual({ userId: null, role: "admin" });
-    expect(sent[0]).not.toHaveProperty("payload");
+    expect(rpc.commands()).toEqual(["get_financial_report", "get_expenses", "get_payments_summary", "get_active_orders"]);
+    expect(rpc.payloads("get_expenses")).toEqual([{ userId: null, role: "admin" }]);
+    expect(rpc.sent[0].body).not.toHaveProperty("payload");
     expect(cardValue("card-income")).toBe(uz(1750000));
     expect(cardValue("card-expenses")).toBe(uz(250000));
     expect(cardValue("card-net")).toBe(uz(1500000));
@@ -61,31 +59,31 @@ describe("ReportsScreen", () => {
   });
 
   it("still shows the expenses and the debtors when the payment summary fails", async () => {
-    sent = fakeService({ ...answers, get_payments_summary: refused("database is locked") });
+    rpc = fakeRpc({ ...answers, get_payments_summary: refused("database is locked") });
     render(<ReportsScreen />);
     await screen.findByText("Alfa MChJ");
     expect(within(screen.getByTestId("panel-income")).getByText("Ma'lumot yo'q")).toBeTruthy();
     expect(screen.getByText("Qog'oz sotildi")).toBeTruthy();
-    expect(names(sent)).toContain("get_active_orders");
+    expect(rpc.commands()).toContain("get_active_orders");
   });
 
   it("stops after a failed report: the cards stay 0 and nothing else is asked", async () => {
-    sent = fakeService({ ...answers, get_financial_report: refused("Failed to acquire lock") });
+    rpc = fakeRpc({ ...answers, get_financial_report: refused("Failed to acquire lock") });
     render(<ReportsScreen />);
     await waitFor(() => expect(console.error).toHaveBeenCalled());
-    expect(names(sent)).toEqual(["get_financial_report"]);
+    expect(rpc.commands()).toEqual(["get_financial_report"]);
     expect(cardValue("card-net")).toBe("0");
     expect(screen.getByText("Qarzdorlar yo'q")).toBeTruthy();
   });
 
   it("'Yangilash' loads again and a panel that fails the second time keeps what it had", async () => {
     let calls = 0;
-    sent = fakeService({
+    rpc = fakeRpc({
       ...answers,
       get_active_orders: () => {
         calls += 1;
-        if (calls > 1) throw new Error("boom");
-        return answers.get_active_orders(undefined);
+        if (calls > 1) return new Refusal("boom");
+        return answers.get_active_orders();
       },
       get_financial_report: () => ({ total_income: 10 * (calls + 1), total_expenses: 0, net_profit: -5 }),
     });

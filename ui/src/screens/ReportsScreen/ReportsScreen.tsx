@@ -4,27 +4,12 @@ import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
 import { grouped } from "../../lib/format";
 import { RpcClient } from "../../lib/RpcClient";
-import { readStamp } from "../../lib/stamps";
-
-/** The fields of a cash-book entry that the report lists. */
-interface ReportExpense {
-  id: number;
-  amount: number;
-  reason: string;
-  type: string;
-  created_at: string;
-}
-
-/** The fields of an active order that the debtors panel shows. */
-interface ReportOrder {
-  id: number;
-  customer_name: string;
-  total_amount: number;
-  debt_amount: number;
-}
+import { parseTimestamp } from "../../lib/dates";
+import type { Expense, OrderSummary } from "../../lib/records";
+import { uzDate, uzNumber } from "../../lib/uzFormat";
 
 // The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
-const uz = (n: number | null | undefined) => (typeof n === "number" && Number.isFinite(n) ? n : 0).toLocaleString("uz-UZ");
+const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
 
 /** Runs one panel's command; a failure leaves the panel as it was. */
 async function quietly<T>(command: string, payload: object | undefined, apply: (data: T) => void): Promise<void> {
@@ -37,9 +22,9 @@ async function quietly<T>(command: string, payload: object | undefined, apply: (
 
 export function ReportsScreen() {
   const [report, setReport] = useState<FinancialReport | null>(null);
-  const [expenses, setExpenses] = useState<ReportExpense[]>([]);
+  const [expenses, setExpenses] = useState<Expense[]>([]);
   const [summary, setSummary] = useState<PaymentSummary[]>([]);
-  const [orders, setOrders] = useState<ReportOrder[]>([]);
+  const [orders, setOrders] = useState<OrderSummary[]>([]);
 
   const load = useCallback(async () => {
     try {
@@ -48,16 +33,16 @@ export function ReportsScreen() {
       console.error(error);
       return;
     }
-    await quietly<ReportExpense[]>("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly<Expense[]>("get_expenses", { userId: null, role: "admin" }, setExpenses);
     await quietly<PaymentSummary[]>("get_payments_summary", undefined, setSummary);
-    await quietly<ReportOrder[]>("get_active_orders", undefined, setOrders);
+    await quietly<OrderSummary[]>("get_active_orders", undefined, setOrders);
   }, []);
 
   useEffect(() => {
     void load();
   }, [load]);
 
-  const debtors = orders.filter((o) => o.debt_amount > 0);
+  const debtors = orders.filter((o) => (o.debt_amount ?? 0) > 0);
 
   return (
     <section className="space-y-6">
@@ -137,7 +122,7 @@ export function ReportsScreen() {
                       <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
                         {entry.reason}
                       </p>
-                      <p className="text-xs text-slate-400">{readStamp(entry.created_at).toLocaleDateString("uz-UZ")}</p>
+                      <p className="text-xs text-slate-400">{uzDate(parseTimestamp(entry.created_at))}</p>
                     </div>
                     <span
                       className={`shrink-0 font-semibold ${income ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`}

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { json, stubFetch } from "../../test/fakeFetch";
-import { fakeService, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { SettingsScreen } from "./SettingsScreen";
 
 const admin = { id: 1, username: "admin", role: "admin" };
@@ -9,11 +9,12 @@ const notice = () => screen.getByTestId("settings-notice").textContent;
 
 describe("SettingsScreen backup", () => {
   it("sends the fixed folder text and shows the returned path", async () => {
-    const sent = fakeService({ backup_database: () => "/home/u/.local/share/x/backups/kadoreq_backup_20261216_110000.sqlite" });
+    const rpc = fakeRpc({ backup_database: () => "/home/u/.local/share/x/backups/kadoreq_backup_20261216_110000.sqlite" });
     render(<SettingsScreen user={admin} />);
     fireEvent.click(screen.getByRole("button", { name: "Zaxira nusxa yaratish (Backup)" }));
     await waitFor(() => expect(notice()).toBe("Zaxira nusxasi yaratildi: /home/u/.local/share/x/backups/kadoreq_backup_20261216_110000.sqlite"));
-    expect(sent).toEqual([{ command: "backup_database", payload: { targetFolder: "C:\\backups" } }]);
+    expect(rpc.commands()).toEqual(["backup_database"]);
+    expect(rpc.payloads("backup_database")).toEqual([{ targetFolder: "C:\\backups" }]);
   });
 
   it("reads 'Nusxa olinmoqda...' and is disabled while it runs; a failure shows 'Xatolik: '", async () => {
@@ -51,7 +52,7 @@ describe("SettingsScreen archiving", () => {
   });
 
   it("asks naming the chosen days, sends them, and reports the count", async () => {
-    const sent: SentCommand[] = fakeService({ archive_old_orders: () => 3 });
+    const rpc = fakeRpc({ archive_old_orders: () => 3 });
     render(<SettingsScreen user={admin} />);
     choose("180");
     fireEvent.click(screen.getByRole("button", { name: "Arxivlash" }));
@@ -64,20 +65,18 @@ describe("SettingsScreen archiving", () => {
 
     fireEvent.click(within(dialog).getByText("Ha, arxivlash"));
     await waitFor(() => expect(notice()).toBe("3 ta buyurtma muvaffaqiyatli arxivlandi."));
-    expect(sent).toEqual([{ command: "archive_old_orders", payload: { daysOld: 180 } }]);
+    expect(rpc.payloads("archive_old_orders")).toEqual([{ daysOld: 180 }]);
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("closes the confirmation after a failure too, and cancel sends nothing", async () => {
-    const sent = fakeService({
-      archive_old_orders: () => {
-        throw new Error("database is locked");
-      },
+    const rpc = fakeRpc({
+      archive_old_orders: () => new Refusal("database is locked"),
     });
     render(<SettingsScreen user={admin} />);
     fireEvent.click(screen.getByRole("button", { name: "Arxivlash" }));
     fireEvent.click(screen.getByText("Bekor qilish"));
-    expect(sent).toEqual([]);
+    expect(rpc.commands()).toEqual([]);
     fireEvent.click(screen.getByRole("button", { name: "Arxivlash" }));
     fireEvent.click(screen.getByText("Ha, arxivlash"));
     await waitFor(() => expect(notice()).toBe("Xatolik: Error: database is locked"));

@@ -1,9 +1,10 @@
 import { History, Save, Wallet, X } from "lucide-react";
-import { useRef, type ReactNode } from "react";
-import { useWindowedRows } from "../../components/useWindowedRows";
+import type { ReactNode } from "react";
+import { useRowWindow } from "../../desk/useRowWindow";
 import type { EmployeePayment } from "../../lib/adminRecords";
 import { grouped } from "../../lib/format";
-import { readStamp } from "../../lib/stamps";
+import { parseTimestamp } from "../../lib/dates";
+import { uzDateTime } from "../../lib/uzFormat";
 import { inputClass, labelClass } from "../../components/formStyles";
 
 interface DialogFrameProps {
@@ -130,22 +131,14 @@ export function badgeLook(paymentType: string): string {
   return badgeLooks[paymentType] ?? otherBadge;
 }
 
-// The parts toLocaleString("uz-UZ") writes, in one formatter made once: a new
-// formatter per row costs more than drawing the row.
-const uzDateTime = new Intl.DateTimeFormat("uz-UZ", {
-  year: "numeric",
-  month: "numeric",
-  day: "numeric",
-  hour: "numeric",
-  minute: "numeric",
-  second: "numeric",
-});
-
 /** A payment's time: the "uz-UZ" date-and-time text, its first 16 characters. */
 export function paymentTime(createdAt: string): string {
-  const date = readStamp(createdAt);
-  return (Number.isNaN(date.getTime()) ? createdAt : uzDateTime.format(date)).slice(0, 16);
+  const date = parseTimestamp(createdAt);
+  return Number.isNaN(date.getTime()) ? createdAt : uzDateTime(date).slice(0, 16);
 }
+
+// The history scrolls in a box of this height; a long one draws only the rows in view.
+const HISTORY_VIEW_HEIGHT = 480;
 
 interface HistoryDialogProps {
   username: string;
@@ -154,43 +147,44 @@ interface HistoryDialogProps {
 }
 
 export function HistoryDialog({ username, payments, onClose }: HistoryDialogProps) {
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const { items, before, after, measure } = useWindowedRows(payments.length, scrollRef, 76);
+  const view = useRowWindow(payments.length, HISTORY_VIEW_HEIGHT);
+  const shown = view.windowed ? payments.slice(view.first, view.last) : payments;
   return (
     <DialogFrame title={`${username} to'lovlar tarixi`} icon={<History className="h-5 w-5" />} onClose={onClose} wide>
       {payments.length === 0 ? (
         <p className="py-8 text-center text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
       ) : (
-        // At least one row high: a box of 0 px would show the windowed list no rows at all.
-        <div ref={scrollRef} data-testid="payment-history" className="max-h-[60vh] min-h-[5rem] overflow-y-auto pr-1">
-          {before > 0 && <div aria-hidden="true" style={{ height: before }} />}
-          {items.map((item) => {
-            const p = payments[item.index];
-            return (
-              <div key={p.id} data-index={item.index} ref={measure} className="pb-2">
-                <div
-                  data-testid="payment-row"
-                  className="flex items-center justify-between gap-3 rounded-xl border border-slate-200 p-3 dark:border-slate-700"
-                >
-                  <div className="min-w-0">
-                    <div className="flex items-center gap-2">
-                      <span className={`rounded-full px-2 py-0.5 text-xs font-semibold ${badgeLook(p.payment_type)}`}>
-                        {p.payment_type}
-                      </span>
-                      <span className="text-xs text-slate-500 dark:text-slate-400">{paymentTime(p.created_at)}</span>
-                    </div>
-                    {p.description && (
-                      <p className="mt-1 line-clamp-3 text-sm text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300" title={p.description}>
-                        {p.description}
-                      </p>
-                    )}
+        <div
+          data-testid="payment-history"
+          className="min-h-0 overflow-y-auto pr-1"
+          style={{ maxHeight: HISTORY_VIEW_HEIGHT }}
+          onScroll={view.onScroll}
+        >
+          {view.padTop > 0 && <div aria-hidden="true" style={{ height: view.padTop }} />}
+          {shown.map((p, i) => (
+            <div key={p.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
+              <div
+                data-testid="payment-row"
+                className="flex items-center justify-between gap-3 rounded-xl border border-slate-200 p-3 dark:border-slate-700"
+              >
+                <div className="min-w-0">
+                  <div className="flex items-center gap-2">
+                    <span className={`rounded-full px-2 py-0.5 text-xs font-semibold ${badgeLook(p.payment_type)}`}>
+                      {p.payment_type}
+                    </span>
+                    <span className="text-xs text-slate-500 dark:text-slate-400">{paymentTime(p.created_at)}</span>
                   </div>
-                  <span className="shrink-0 font-bold text-slate-900 dark:text-white">{`${grouped(p.amount)} so'm`}</span>
+                  {p.description && (
+                    <p className="mt-1 line-clamp-3 text-sm text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300" title={p.description}>
+                      {p.description}
+                    </p>
+                  )}
                 </div>
+                <span className="shrink-0 font-bold text-slate-900 dark:text-white">{`${grouped(p.amount)} so'm`}</span>
               </div>
-            );
-          })}
-          {after > 0 && <div aria-hidden="true" style={{ height: after }} />}
+            </div>
+          ))}
+          {view.padBottom > 0 && <div aria-hidden="true" style={{ height: view.padBottom }} />}
         </div>
       )}
     </DialogFrame>

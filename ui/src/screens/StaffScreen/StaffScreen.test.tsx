@@ -3,19 +3,18 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { EmployeePayment } from "../../lib/adminRecords";
 import type { User } from "../../lib/types";
 import { json, stubFetch } from "../../test/fakeFetch";
-import { fakeService, names, type SentCommand } from "../../test/fakeService";
-import { fakeViewportHeight } from "../../test/layout";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { badgeLook, paymentTime } from "./StaffDialogs";
 import { ROLE_SUGGESTIONS, StaffScreen } from "./StaffScreen";
 
 const PAYMENTS_REFUSAL = "Bu xodimni o'chirib bo'lmaydi, chunki unda to'lovlar tarixi mavjud!";
 
 let users: User[];
-let sent: SentCommand[];
+let rpc: ReturnType<typeof fakeRpc>;
 let alert: ReturnType<typeof vi.fn>;
 
-function service(extra: Record<string, (payload: unknown) => unknown> = {}) {
-  sent = fakeService({
+function service(extra: Record<string, unknown> = {}) {
+  rpc = fakeRpc({
     get_users: () => users,
     create_user: () => 9,
     update_user: () => null,
@@ -27,7 +26,7 @@ function service(extra: Record<string, (payload: unknown) => unknown> = {}) {
   });
 }
 
-const payloadOf = (command: string) => sent.filter((s) => s.command === command).map((s) => s.payload);
+const payloadOf = (command: string) => rpc.payloads(command);
 const input = (label: string) => screen.getByText(label, { selector: "span" }).parentElement!.querySelector("input")!;
 const type = (el: HTMLElement, value: string) => fireEvent.change(el, { target: { value } });
 const rowOf = (name: string) => screen.getByText(name).closest("tr")!;
@@ -75,7 +74,7 @@ describe("StaffScreen accounts", () => {
     type(input("Belgilangan oylik"), "1500000");
     fireEvent.click(screen.getByRole("button", { name: "Qo'shish" }));
 
-    await waitFor(() => expect(names(sent).filter((n) => n === "get_users")).toHaveLength(2));
+    await waitFor(() => expect(rpc.commands().filter((n) => n === "get_users")).toHaveLength(2));
     expect(payloadOf("create_user")).toEqual([
       { username: "nodira", passwordHash: "s3cret", role: "Admin", baseSalary: 1500000, telegramId: null },
     ]);
@@ -113,14 +112,12 @@ describe("StaffScreen accounts", () => {
     fireEvent.click(screen.getByLabelText("Bekor qilish"));
     expect(screen.getByText("Yangi xodim qo'shish")).toBeTruthy();
     expect(input("Login").value).toBe("");
-    expect(names(sent)).toEqual(["get_users"]);
+    expect(rpc.commands()).toEqual(["get_users"]);
   });
 
   it("shows a refusal with its error text and keeps the form", async () => {
     service({
-      create_user: () => {
-        throw new Error("invalid args `baseSalary` for command `create_user`: not an integer");
-      },
+      create_user: () => new Refusal("invalid args `baseSalary` for command `create_user`: not an integer"),
     });
     await openScreen();
     type(input("Login"), "kamola");
@@ -138,9 +135,7 @@ describe("StaffScreen accounts", () => {
 describe("StaffScreen delete", () => {
   it("asks first; a refusal is shown and the dialog stays open", async () => {
     service({
-      delete_user: () => {
-        throw new Error(PAYMENTS_REFUSAL);
-      },
+      delete_user: () => new Refusal(PAYMENTS_REFUSAL),
     });
     await openScreen();
     fireEvent.click(within(rowOf("vali")).getByLabelText("O'chirish"));
@@ -165,7 +160,7 @@ describe("StaffScreen delete", () => {
     fireEvent.click(within(screen.getByRole("dialog")).getByText("O'chirish"));
     await waitFor(() => expect(screen.queryByText("vali")).toBeNull());
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(names(sent)).toEqual(["get_users", "delete_user", "get_users"]);
+    expect(rpc.commands()).toEqual(["get_users", "delete_user", "get_users"]);
   });
 });
 
@@ -212,9 +207,7 @@ describe("StaffScreen salary and payments", () => {
 
   it("keeps the payment dialog open with what was typed when the payment is refused", async () => {
     service({
-      add_employee_payment: () => {
-        throw new Error("FOREIGN KEY constraint failed");
-      },
+      add_employee_payment: () => new Refusal("FOREIGN KEY constraint failed"),
     });
     await openScreen();
     fireEvent.click(within(rowOf("vali")).getByText("To'lov"));
@@ -228,8 +221,6 @@ describe("StaffScreen salary and payments", () => {
 });
 
 describe("StaffScreen history", () => {
-  fakeViewportHeight(600);
-
   const payment = (id: number, payment_type: string, amount: number, description: string | null): EmployeePayment => ({
     id,
     user_id: 4,
