@@ -28,6 +28,13 @@ describe("ConfirmDialog", () => {
     expect(screen.getByText("Buyurtma #5")).toBeTruthy();
   });
 
+  it("takes its own confirm text and keeps the look of its type", () => {
+    render(<ConfirmDialog show type="confirm" confirmLabel="Ha, arxivlash" title="t" message="m" onConfirm={() => {}} onCancel={() => {}} />);
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.getAttribute("data-look")).toBe("confirm");
+    expect(Array.from(dialog.querySelectorAll("button")).map((b) => b.textContent)).toEqual(["Bekor qilish", "Ha, arxivlash"]);
+  });
+
   it("runs each action from its button and does not hide itself", () => {
     const { onConfirm, onCancel } = open("confirm");
     fireEvent.click(screen.getByText("Tasdiqlash"));
@@ -44,13 +51,16 @@ describe("ConfirmDialog", () => {
     expect(onConfirm).not.toHaveBeenCalled();
   });
 
-  it("draws nothing while hidden, and above the message box when shown", () => {
+  it("draws nothing while hidden; when shown it is above the other overlays and below the message box", () => {
     const { container, rerender } = render(
       <ConfirmDialog show={false} title="t" message="m" onConfirm={() => {}} onCancel={() => {}} />,
     );
     expect(container.childElementCount).toBe(0);
     rerender(<ConfirmDialog show title="t" message="m" onConfirm={() => {}} onCancel={() => {}} />);
     const z = Number(/z-\[(\d+)\]/.exec((container.firstElementChild as HTMLElement).className)?.[1]);
-    expect(z).toBeGreaterThan(10000);
+    // ResultToast at 9000, other dialogs at 50; the message box (12000) stands for the
+    // web view's own alert and so must cover a dialog that stays open after a refusal.
+    expect(z).toBeGreaterThan(9000);
+    expect(z).toBeLessThan(12000);
   });
 });

@@ -10,10 +10,13 @@ interface ConfirmDialogProps {
   onCancel: () => void;
   /** While set the confirm button is disabled, so a second click cannot run the action twice. */
   busy?: boolean;
+  /** The confirm button's text when the look's own ("O'chirish", "Tasdiqlash") does not fit. */
+  confirmLabel?: string;
 }
 
 /** Asks before a delete or a completion. It never hides itself: the screen's actions do. */
-export function ConfirmDialog({ show, title, message, type = "delete", onConfirm, onCancel, busy = false }: ConfirmDialogProps) {
+export function ConfirmDialog(props: ConfirmDialogProps) {
+  const { show, title, message, type = "delete", onConfirm, onCancel, busy = false, confirmLabel } = props;
   if (!show) return null;
   const isDelete = type === "delete";
 
@@ -55,7 +58,7 @@ export function ConfirmDialog({ show, title, message, type = "delete", onConfirm
               isDelete ? "bg-rose-600 hover:bg-rose-700" : "bg-emerald-600 hover:bg-emerald-700"
             }`}
           >
-            {isDelete ? "O'chirish" : "Tasdiqlash"}
+            {confirmLabel ?? (isDelete ? "O'chirish" : "Tasdiqlash")}
           </button>
         </div>
       </div>

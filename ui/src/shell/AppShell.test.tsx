@@ -158,12 +158,12 @@ describe("sync service A events", () => {
 });
 
 describe("signed-in shell", () => {
-  it("shows Sozlamalar once, only to the administrator", () => {
+  it("shows Sozlamalar once, only to the administrator", async () => {
     signedInAs("admin");
     render(<AppShell />);
     fireEvent.click(screen.getByText("Sozlamalar"));
-    expect(screen.getAllByText("Sozlamalar")).toHaveLength(2); // the button and the screen's heading
-    expect(screen.getAllByTestId("placeholder-screen")).toHaveLength(1);
+    // The screen is loaded on first use; give a loaded machine time to fetch it.
+    expect(await screen.findAllByText("Sozlamalar va Zaxira", undefined, { timeout: 10_000 })).toHaveLength(1);
   });
 
   it("has no Sozlamalar for other roles", () => {

@@ -14,7 +14,7 @@ export function MessageBox({ text, onClose }: MessageBoxProps) {
   const title = messageTitle(text);
   const isError = title === "Xatolik";
   return (
-    <div className="fixed inset-0 z-[10000] flex items-center justify-center bg-slate-900/50 p-4 backdrop-blur-sm">
+    <div className="fixed inset-0 z-[12000] flex items-center justify-center bg-slate-900/50 p-4 backdrop-blur-sm">
       <div
         role="alertdialog"
         aria-labelledby="message-box-title"

@@ -28,6 +28,12 @@ export const screens: Partial<Record<TabId, Screen>> = {
   inventory: lazyScreen(() => import("../screens/StockScreen/StockScreen"), (m) => m.StockScreen),
   expenses: lazyScreen(() => import("../screens/CashBookScreen/CashBookScreen"), (m) => m.CashBookScreen),
   debts: lazyScreen(() => import("../screens/DebtsScreen/DebtsScreen"), (m) => m.DebtsScreen),
+  calculator: lazyScreen(() => import("../screens/PriceCalculator/PriceCalculator"), (m) => m.PriceCalculator),
+  reports: lazyScreen(() => import("../screens/ReportsScreen/ReportsScreen"), (m) => m.ReportsScreen),
+  users: lazyScreen(() => import("../screens/StaffScreen/StaffScreen"), (m) => m.StaffScreen),
+  devices: lazyScreen(() => import("../screens/DevicesScreen/DevicesScreen"), (m) => m.DevicesScreen),
+  audit: lazyScreen(() => import("../screens/AuditScreen/AuditScreen"), (m) => m.AuditScreen),
+  settings: lazyScreen(() => import("../screens/SettingsScreen/SettingsScreen"), (m) => m.SettingsScreen),
 };
 
 interface ScreenAreaProps {

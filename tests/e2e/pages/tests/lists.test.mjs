@@ -95,8 +95,9 @@ describe("designer board and list screens", () => {
     await messageBox(page).waitFor();
     assert.match(await messageBox(page).textContent(), /Xatolik: Error: /);
     assert.equal(await page.getByRole("dialog").isVisible(), true, "the dialog stays open");
-    await page.getByRole("dialog").getByRole("button", { name: "Bekor qilish" }).click();
+    // The message box stands for the web view's own alert: it covers the dialog until it is closed.
     await messageBox(page).getByRole("button", { name: "Yaxshi" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Bekor qilish" }).click();
     assert.ok((await rpc("get_customers")).some((c) => c.id === 12));
     assert.deepEqual(await ids(), ["#12", "#40", "#50", "#112"]);
 

@@ -1,0 +1,148 @@
+#!/usr/bin/env node
+// Long lists of the administration screens in Chromium against the real
+// executable: the audit screen over 100,000 audit rows and the staff
+// history over 10,000 salary payments. For each, the time from the click to
+// the first row shown, beside the time of the command alone through the
+// local command service. Goal: the screen takes at most 1.5 times the command.
+//
+// Usage (after scripts/build; takes the e2e lock's ports, so run it under it):
+//   flock /tmp/brovan-e2e.lock node bench/admin_lists/measure.mjs [runs]
+
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { adminPassword, launchChromium, startApp, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
+
+const RUNS = Number(process.argv[2] ?? 5);
+const GOAL = 1.5;
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function seed(db) {
+  const script = `
+import sqlite3, sys
+con = sqlite3.connect(sys.argv[1], timeout=30)
+con.executemany("INSERT INTO audit_logs (user_id, action, details, created_at) VALUES (?, ?, ?, datetime('now', ?))",
+  ((1 if i % 3 == 0 else None, "YANGI BUYURTMA (POS)", f"Buyurtma #{i} yaratildi. Summa: {i * 1000}", f"-{i} seconds") for i in range(100000)))
+uid = con.execute("INSERT INTO users (username, password_hash, role, base_salary) VALUES ('uzun_tarix', 'x', 'menejer', 0)").lastrowid
+con.executemany("INSERT INTO employee_payments (user_id, amount, payment_type, description) VALUES (?, ?, ?, ?)",
+  ((uid, 10000 + i, ("Bo'nak", "Oylik", "Qarz", "Mukofot")[i % 4], f"To'lov {i}" if i % 2 else None) for i in range(10000)))
+con.commit()
+print(uid)`;
+  return Number(execFileSync("python3", ["-c", script, db], { encoding: "utf8" }).trim());
+}
+
+const xvfb = await startXvfb();
+const app = await startApp(xvfb.display);
+const browser = await launchChromium();
+try {
+  const userId = seed(join(app.dataHome, "com.pelmor.brovantelsima", "brovantelsima.sqlite"));
+
+  async function commandTime(command, payload) {
+    const times = [];
+    for (let i = 0; i < RUNS; i++) {
+      const start = performance.now();
+      const reply = await app.rpc(command, payload);
+      // Read the whole answer, as the page does before it can draw.
+      if (!reply.success) throw new Error(`${command}: ${reply.error}`);
+      times.push(performance.now() - start);
+    }
+    return median(times);
+  }
+
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  await page.goto(app.origin + "/");
+  await page.getByPlaceholder("Loginni kiriting").fill("admin");
+  await page.getByPlaceholder("••••••••").fill(adminPassword);
+  await page.locator('button[type="submit"]').click();
+  await page.getByText("Chiqish").waitFor();
+
+  /**
+   * Clicks the element matching `openSelector` whose text is `openText` (inside
+   * the first element matching `within`, if given), then waits frame by frame
+   * until `shownSelector` matches; milliseconds.
+   */
+  const shownAfterClick = (openSelector, openText, shownSelector, within = null) =>
+    page.evaluate(
+      ([openSelector, openText, shownSelector, within]) =>
+        new Promise((resolve) => {
+          const scopes = within
+            ? [...document.querySelectorAll(within.selector)].filter((e) => e.textContent.includes(within.text))
+            : [document];
+          const target = [...scopes[0].querySelectorAll(openSelector)].find((e) => e.textContent.trim() === openText);
+          const start = performance.now();
+          target.click();
+          const poll = () => (document.querySelector(shownSelector) ? resolve(performance.now() - start) : requestAnimationFrame(poll));
+          poll();
+        }),
+      [openSelector, openText, shownSelector, within],
+    );
+
+  const audit = [];
+  for (let i = 0; i < RUNS; i++) {
+    await page.locator("nav [data-tab]", { hasText: "Kassa" }).first().click();
+    audit.push(await shownAfterClick("nav [data-tab]", "Jurnal", "[data-testid=audit-id]"));
+  }
+  const auditRows = await page.locator("[data-testid=audit-id]").count();
+
+  await page.locator("nav [data-tab]", { hasText: "Xodimlar" }).first().click();
+  const row = page.locator("tr[data-testid=staff-row]", { hasText: "uzun_tarix" });
+  await row.waitFor();
+  const history = [];
+  let historyRows = 0;
+  for (let i = 0; i < RUNS; i++) {
+    // A fresh screen each time, so the history dialog starts without the previous list.
+    await page.locator("nav [data-tab]", { hasText: "Kassa" }).first().click();
+    await page.locator("nav [data-tab]", { hasText: "Xodimlar" }).first().click();
+    await row.waitFor();
+    history.push(
+      await shownAfterClick("button", "Tarix", "[data-testid=payment-row]", { selector: "tr[data-testid=staff-row]", text: "uzun_tarix" }),
+    );
+    if (i === RUNS - 1) historyRows = await page.locator("[data-testid=payment-row]").count();
+    await page.getByLabel("Yopish").click();
+  }
+
+  const auditCommand = await commandTime("get_audit_logs");
+  const historyCommand = await commandTime("get_employee_payments", { userId });
+  // The same command fetched and parsed by the page itself, with the browser's
+  // own request headers (Accept-Encoding among them): what the screen waits for.
+  const inPage = (command, payload) =>
+    page.evaluate(
+      async ([command, payload, runs]) => {
+        const times = [];
+        for (let i = 0; i < runs; i++) {
+          const start = performance.now();
+          const body = payload === null ? { command, companyId: "BENCH" } : { command, payload, companyId: "BENCH" };
+          const res = await fetch("/api/rpc", {
+            method: "POST",
+            headers: { "Content-Type": "application/json", "x-company-id": "BENCH" },
+            body: JSON.stringify(body),
+          });
+          await res.json();
+          times.push(performance.now() - start);
+        }
+        return times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+      },
+      [command, payload, RUNS],
+    );
+  const auditInPage = await inPage("get_audit_logs", null);
+  const historyInPage = await inPage("get_employee_payments", { userId });
+
+  let met = true;
+  const ms = (x) => `${x.toFixed(0).padStart(6)} ms`;
+  for (const [name, screen, command, fetched, drawn] of [
+    ["audit screen, 100,000 rows", median(audit), auditCommand, auditInPage, auditRows],
+    ["staff history, 10,000 payments", median(history), historyCommand, historyInPage, historyRows],
+  ]) {
+    const ratio = screen / command;
+    met &&= ratio <= GOAL;
+    console.log(
+      `${name.padEnd(32)} shown ${ms(screen)}  command ${ms(command)} (in the page ${ms(fetched)})  ratio ${ratio.toFixed(2)} (${(screen / fetched).toFixed(2)} to the page's own fetch)  rows drawn ${drawn}`,
+    );
+  }
+  console.log(met ? `goal met (at most ${GOAL}x)` : `goal missed (at most ${GOAL}x)`);
+  process.exitCode = met ? 0 : 1;
+} finally {
+  await browser.close();
+  await app.stop();
+  await xvfb.stop();
+}

@@ -1,0 +1,102 @@
+// The administration screens and the calculator inside the real window
+// (WebKitGTK through WebKitWebDriver), each once in both themes.
+
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, it } from "node:test";
+import { adminPassword, executable, freePort, sleep, startXvfb } from "../lib/harness.mjs";
+import { startWebDriver } from "../lib/webdriver.mjs";
+
+const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
+
+let xvfb;
+let driver;
+let session;
+let dataHome;
+
+before(async () => {
+  xvfb = await startXvfb();
+  dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-admin-window-"));
+  driver = await startWebDriver({
+    ...process.env,
+    DISPLAY: xvfb.display,
+    XDG_DATA_HOME: dataHome,
+    BROVAN_COMMAND_SERVICE_PORT: String(await freePort()),
+    BROVAN_ALLOW_AUTOMATION: "1",
+  });
+  session = await driver.newSession(executable);
+});
+
+after(async () => {
+  await session?.close().catch(() => {});
+  driver?.stop();
+  await xvfb?.stop();
+  if (dataHome) rmSync(dataHome, { recursive: true, force: true });
+});
+
+async function waitFor(script, what) {
+  for (let i = 0; i < 150; i++) {
+    if (await session.execute(script)) return;
+    await sleep(100);
+  }
+  throw new Error(`${what} never happened in the window`);
+}
+
+const bodyHas = (text) => `return document.body.innerText.includes(${JSON.stringify(text)})`;
+
+async function setTheme(dark) {
+  const isDark = await session.execute("return document.documentElement.classList.contains('dark')");
+  if (isDark !== dark) await session.execute("document.querySelector('[data-testid=theme-switch]').click()");
+  // The body fades between themes over 0.3 s.
+  await sleep(400);
+  const bodyIsDark = await session.execute("return getComputedStyle(document.body).backgroundColor === 'rgb(15, 23, 42)'");
+  assert.equal(bodyIsDark, dark, `the ${dark ? "dark" : "light"} theme`);
+}
+
+const SCREENS = [
+  ["Xodimlar", "Xodimlar va Maoshlar", "staff"],
+  ["Hisobotlar", "Kassa Hisobotlari", "reports"],
+  ["Kompyuterlar", "Dastur O'rnatilgan Kompyuterlar", "devices"],
+  ["Jurnal", "Audit Jurnali", "audit"],
+  ["Sozlamalar", "Sozlamalar va Zaxira", "settings"],
+  ["Kalkulyator", "Narx Kalkulyatori", "calculator"],
+];
+
+it("every administration screen and the calculator open in the window, in both themes", async () => {
+  await waitFor(bodyHas("Boshqaruv tizimiga xavfsiz kirish"), "the login screen");
+  // Signing in through the page's own command service, as the login form does.
+  await session.execute(`
+    fetch("/api/rpc", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "x-company-id": "COMP-WIN" },
+      body: JSON.stringify({ command: "login_user", payload: { username: "admin", passwordHash: ${JSON.stringify(adminPassword)} }, companyId: "COMP-WIN" }),
+    }).then((r) => r.json()).then((reply) => {
+      localStorage.setItem("currentUser", JSON.stringify(reply.data));
+      location.reload();
+    });`);
+  await waitFor(bodyHas("Chiqish"), "the signed-in shell");
+
+  mkdirSync(artifacts, { recursive: true });
+  for (const [label, heading, name] of SCREENS) {
+    const opened = await session.execute(
+      `const target = ${JSON.stringify(label)};
+       const entry = [...document.querySelectorAll("nav [data-tab], aside button")].find((e) => e.textContent.trim() === target);
+       if (!entry) return false;
+       entry.click();
+       return true;`,
+    );
+    assert.equal(opened, true, `menu entry ${label}`);
+    await waitFor(`return [...document.querySelectorAll("h1")].some((h) => h.textContent.trim() === ${JSON.stringify(heading)})`, heading);
+    if (name === "devices") {
+      // The window registered itself at start; its card is on the list.
+      await waitFor("return document.body.innerText.includes(localStorage.getItem('device_id'))", "the window's own device card");
+    }
+    for (const dark of [false, true]) {
+      await setTheme(dark);
+      writeFileSync(join(artifacts, `window-${name}-${dark ? "dark" : "light"}.png`), await session.screenshot());
+    }
+    await setTheme(false);
+  }
+});

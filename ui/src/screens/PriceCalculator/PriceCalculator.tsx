@@ -1,0 +1,378 @@
+import { Calculator, Plus, Settings, Trash2, ArrowLeft } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { PriceListEditor } from "./PriceListEditor";
+import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { loadExtras, loadServices, saveExtras, saveServices } from "./priceLists";
+import {
+  calculate,
+  customService,
+  money,
+  offeredExtras,
+  previewRatio,
+  splitLine,
+  unitLabel,
+  type CalcExtra,
+  type CalcResult,
+  type CalcService,
+  type OneOffExtra,
+} from "./pricing";
+
+const CUSTOM = "custom";
+
+
+function newOneOffId(): string {
+  return typeof crypto !== "undefined" && typeof crypto.randomUUID === "function"
+    ? crypto.randomUUID()
+    : Math.random().toString(36).slice(2);
+}
+
+/** Categories in order of first appearance, each with its services. */
+function groupByCategory(services: CalcService[]): [string, CalcService[]][] {
+  const groups = new Map<string, CalcService[]>();
+  for (const s of services) {
+    const group = groups.get(s.category);
+    if (group) group.push(s);
+    else groups.set(s.category, [s]);
+  }
+  return [...groups];
+}
+
+export function PriceCalculator() {
+  const [services, setServices] = useState<CalcService[]>(loadServices);
+  const [extras] = useState<CalcExtra[]>(loadExtras);
+  const [choice, setChoice] = useState("");
+  const [customName, setCustomName] = useState("");
+  const [customUnit, setCustomUnit] = useState("piece");
+  const [quantity, setQuantity] = useState("1");
+  const [width, setWidth] = useState("");
+  const [height, setHeight] = useState("");
+  const [priceOverride, setPriceOverride] = useState("");
+  const [ticked, setTicked] = useState<number[]>([]);
+  const [oneOffs, setOneOffs] = useState<OneOffExtra[]>([]);
+  const [result, setResult] = useState<CalcResult | null>(null);
+  const [editing, setEditing] = useState(false);
+
+  // Written on every opening too, so a first visit stores the defaults.
+  useEffect(() => saveServices(services), [services]);
+  useEffect(() => saveExtras(extras), [extras]);
+
+  const customMode = choice === CUSTOM;
+  const chosenId = customMode || choice === "" ? null : Number(choice);
+  const service: CalcService | null = customMode
+    ? customService(customName, customUnit, priceOverride)
+    : (services.find((s) => s.id === chosenId) ?? null);
+  const offered = useMemo(() => offeredExtras(extras, chosenId), [extras, chosenId]);
+  const unit = service ? unitLabel(service.unit_type) : "";
+
+  const choose = (value: string) => {
+    setChoice(value);
+    setResult(null);
+    setTicked([]);
+    if (value === CUSTOM) setPriceOverride("");
+    else {
+      const chosen = services.find((s) => s.id === Number(value));
+      if (chosen) setPriceOverride(String(chosen.base_price));
+    }
+  };
+
+  const toggleExtra = (id: number) =>
+    setTicked((list) => (list.includes(id) ? list.filter((x) => x !== id) : [...list, id]));
+
+  const updateOneOff = (id: string, change: Partial<OneOffExtra>) =>
+    setOneOffs((list) => list.map((e) => (e.id === id ? { ...e, ...change } : e)));
+
+  const run = () => {
+    if (!service) return;
+    const tickedExtras = ticked
+      .map((id) => offered.find((e) => e.id === id))
+      .filter((e): e is CalcExtra => e !== undefined);
+    setResult(calculate({ service, quantity, width, height, priceOverride, tickedExtras, oneOffExtras: oneOffs }));
+  };
+
+  return (
+    <section className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <h1 className="flex items-center gap-2 text-2xl font-bold text-slate-900 dark:text-white">
+          <Calculator className="h-7 w-7 text-indigo-500" />
+          Narx Kalkulyatori
+        </h1>
+        <button
+          type="button"
+          onClick={() => setEditing((e) => !e)}
+          className="flex items-center gap-2 rounded-xl border border-slate-200 bg-white px-4 py-2 text-sm font-semibold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-200 dark:hover:bg-slate-700"
+        >
+          {editing ? <ArrowLeft className="h-4 w-4" /> : <Settings className="h-4 w-4" />}
+          {editing ? "Kalkulyatorga qaytish" : "Sozlamalar (Admin)"}
+        </button>
+      </div>
+
+      {editing ? (
+        <PriceListEditor services={services} onChange={setServices} />
+      ) : (
+        <div className="grid gap-6 lg:grid-cols-2">
+          <div className={`${panelClass} min-w-0 space-y-5`}>
+            <label className="block">
+              <span className={labelClass}>Xizmat turi</span>
+              <select className={inputClass} value={choice} onChange={(e) => choose(e.target.value)}>
+                <option value="" disabled>
+                  Xizmatni tanlang
+                </option>
+                <option value={CUSTOM}>+ Boshqa xizmat (O'zim yozaman)</option>
+                {groupByCategory(services).map(([category, list]) => (
+                  <optgroup key={category} label={category}>
+                    {list.map((s) => (
+                      <option key={s.id} value={s.id}>
+                        {`${s.name} (${unitLabel(s.unit_type)}) — ${money(s.base_price)} so'm`}
+                      </option>
+                    ))}
+                  </optgroup>
+                ))}
+              </select>
+            </label>
+
+            {customMode && (
+              <div className="grid gap-4 sm:grid-cols-2">
+                <label className="block">
+                  <span className={labelClass}>Xizmat nomi</span>
+                  <input
+                    className={inputClass}
+                    placeholder="M-n: Flayer A5"
+                    value={customName}
+                    onChange={(e) => setCustomName(e.target.value)}
+                  />
+                </label>
+                <label className="block">
+                  <span className={labelClass}>O'lchov birligi</span>
+                  <select className={inputClass} value={customUnit} onChange={(e) => setCustomUnit(e.target.value)}>
+                    <option value="piece">Dona (Soni)</option>
+                    <option value="sqm">Kvadrat metr (m²)</option>
+                    <option value="linear_m">Metr pogonaj</option>
+                  </select>
+                </label>
+              </div>
+            )}
+
+            {service && (
+              <>
+                {service.unit_type === "sqm" ? (
+                  <div className="grid gap-4 sm:grid-cols-2">
+                    <label className="block">
+                      <span className={labelClass}>Kengligi (mm)</span>
+                      <input
+                        type="number"
+                        className={inputClass}
+                        placeholder="M-n: 1000"
+                        value={width}
+                        onChange={(e) => setWidth(e.target.value)}
+                      />
+                    </label>
+                    <label className="block">
+                      <span className={labelClass}>Balandligi (mm)</span>
+                      <input
+                        type="number"
+                        className={inputClass}
+                        placeholder="M-n: 2000"
+                        value={height}
+                        onChange={(e) => setHeight(e.target.value)}
+                      />
+                    </label>
+                  </div>
+                ) : (
+                  <label className="block">
+                    <span className={labelClass}>{`Miqdor (${unit})`}</span>
+                    <input
+                      type="number"
+                      className={inputClass}
+                      value={quantity}
+                      onChange={(e) => setQuantity(e.target.value)}
+                    />
+                  </label>
+                )}
+
+                <label className="block">
+                  <span className={labelClass}>{`Ixtiyoriy Narx (1 ${unit} uchun)`}</span>
+                  <input
+                    type="number"
+                    className={inputClass}
+                    placeholder={String(service.base_price)}
+                    value={priceOverride}
+                    onChange={(e) => setPriceOverride(e.target.value)}
+                  />
+                  <span className="mt-1 block text-xs text-slate-500 dark:text-slate-400">
+                    * Narxni o'zingiz xohlagan summaga o'zgartirishingiz mumkin.
+                  </span>
+                </label>
+
+                {offered.length > 0 && (
+                  <fieldset>
+                    <legend className={labelClass}>Bazada bor qo'shimcha ishlar</legend>
+                    <div className="space-y-2">
+                      {offered.map((extra) => (
+                        <label
+                          key={extra.id}
+                          className="flex cursor-pointer items-center justify-between gap-3 rounded-xl border border-slate-200 px-3 py-2 dark:border-slate-700"
+                        >
+                          <span className="flex min-w-0 items-center gap-2 text-sm text-slate-800 dark:text-slate-200">
+                            <input
+                              type="checkbox"
+                              className="h-4 w-4 accent-indigo-600"
+                              checked={ticked.includes(extra.id)}
+                              onChange={() => toggleExtra(extra.id)}
+                            />
+                            <span className="[overflow-wrap:anywhere]">{extra.name}</span>
+                          </span>
+                          <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">
+                            {`${money(extra.price)} so'm / `}
+                            {extra.unit_type === "flat" ? "umumiy" : extra.unit_type}
+                          </span>
+                        </label>
+                      ))}
+                    </div>
+                  </fieldset>
+                )}
+
+                <fieldset>
+                  <legend className={labelClass}>Ixtiyoriy qo'shimcha ishlar (o'zim yozaman)</legend>
+                  <div className="space-y-2">
+                    {oneOffs.map((extra) => (
+                      <div key={extra.id} data-testid="one-off-extra" className="flex gap-2">
+                        <input
+                          className={`${inputClass} min-w-0 flex-1`}
+                          placeholder="Nomi (m-n: Kley qilish)"
+                          value={extra.name}
+                          onChange={(e) => updateOneOff(extra.id, { name: e.target.value })}
+                        />
+                        <input
+                          type="number"
+                          className={`${inputClass} w-28`}
+                          placeholder="Narxi"
+                          value={extra.price}
+                          onChange={(e) => updateOneOff(extra.id, { price: e.target.value })}
+                        />
+                        <select
+                          className={`${inputClass} w-32`}
+                          value={extra.unit_type}
+                          onChange={(e) => updateOneOff(extra.id, { unit_type: e.target.value as OneOffExtra["unit_type"] })}
+                        >
+                          <option value="flat">Umumiy</option>
+                          <option value="per_unit">Donaga/m²</option>
+                        </select>
+                        <button
+                          type="button"
+                          aria-label="O'chirish"
+                          onClick={() => setOneOffs((list) => list.filter((e) => e.id !== extra.id))}
+                          className="rounded-xl px-2 text-rose-500 hover:bg-rose-50 dark:hover:bg-rose-500/10"
+                        >
+                          <Trash2 className="h-4 w-4" />
+                        </button>
+                      </div>
+                    ))}
+                    <button
+                      type="button"
+                      onClick={() =>
+                        setOneOffs((list) => [...list, { id: newOneOffId(), name: "", price: "", unit_type: "flat" }])
+                      }
+                      className="flex items-center gap-1 text-sm font-semibold text-indigo-600 hover:text-indigo-700 dark:text-indigo-400"
+                    >
+                      <Plus className="h-4 w-4" /> Yangi qo'shish
+                    </button>
+                  </div>
+                </fieldset>
+              </>
+            )}
+
+            <button
+              type="button"
+              onClick={run}
+              className="w-full rounded-xl bg-indigo-600 py-3 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+            >
+              Hisoblash
+            </button>
+          </div>
+
+          <div className="min-w-0 space-y-6">
+            {service && <Preview service={service} width={width} height={height} quantity={quantity} />}
+            <ResultCard result={result} />
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}
+
+interface PreviewProps {
+  service: CalcService;
+  width: string;
+  height: string;
+  quantity: string;
+}
+
+function Preview({ service, width, height, quantity }: PreviewProps) {
+  const ratio = previewRatio(service, width, height);
+  const grid = {
+    backgroundImage:
+      "linear-gradient(to right, rgba(148,163,184,0.15) 1px, transparent 1px), linear-gradient(to bottom, rgba(148,163,184,0.15) 1px, transparent 1px)",
+    backgroundSize: "20px 20px",
+  };
+  return (
+    <div className={panelClass}>
+      <h2 className="mb-3 font-semibold text-slate-900 dark:text-white">Taxminiy Ko'rinish</h2>
+      <div className="flex h-56 items-center justify-center overflow-hidden rounded-xl p-3" style={grid}>
+        {ratio !== null ? (
+          <div
+            data-testid="preview-box"
+            data-ratio={ratio}
+            className="flex items-center justify-center rounded-md border-2 border-indigo-500 bg-indigo-500/10 text-xs font-semibold text-indigo-700 dark:text-indigo-300"
+            style={{
+              aspectRatio: String(ratio),
+              maxHeight: 200,
+              maxWidth: "100%",
+              ...(ratio > 1 ? { width: "100%" } : { height: 200 }),
+            }}
+          >
+            {`${width}mm x ${height}mm`}
+          </div>
+        ) : (
+          <div className="flex flex-col items-center gap-2">
+            <div className="flex h-20 w-20 items-center justify-center rounded-xl bg-indigo-600 text-2xl font-bold text-white">
+              {Array.from(service.name).slice(0, 2).join("")}
+            </div>
+            <span className="text-sm text-slate-600 dark:text-slate-300">{`${quantity} ${unitLabel(service.unit_type)}`}</span>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function ResultCard({ result }: { result: CalcResult | null }) {
+  return (
+    <div className={panelClass} data-testid="calc-result">
+      <h2 className="mb-4 font-semibold text-slate-900 dark:text-white">Hisob-kitob natijasi</h2>
+      {result ? (
+        <div className="space-y-2">
+          {result.breakdown.map((line, i) => {
+            const [left, right] = splitLine(line);
+            return (
+              <div key={i} className="flex justify-between gap-4 text-sm text-slate-600 dark:text-slate-300">
+                <span className="min-w-0 [overflow-wrap:anywhere]">{left}</span>
+                <span className="max-w-[50%] [overflow-wrap:anywhere] text-right font-medium">{right}</span>
+              </div>
+            );
+          })}
+          <div className="mt-4 flex items-center justify-between border-t border-slate-200 pt-4 dark:border-slate-700">
+            <span className="font-semibold text-slate-900 dark:text-white">Jami to'lov</span>
+            <span data-testid="calc-total" className="text-2xl font-bold text-indigo-600 dark:text-indigo-400">
+              {`${money(result.grand_total)} so'm`}
+            </span>
+          </div>
+        </div>
+      ) : (
+        <div className="py-10 text-center text-slate-400">
+          <p className="font-medium">Natija bu yerda ko'rinadi</p>
+          <p className="text-sm">Hisoblash tugmasini bosing</p>
+        </div>
+      )}
+    </div>
+  );
+}

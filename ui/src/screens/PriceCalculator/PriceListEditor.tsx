@@ -1,0 +1,104 @@
+import { Plus, Trash2 } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { nextServiceId } from "./priceLists";
+import { fieldNumber, money, unitLabel, type CalcService } from "./pricing";
+
+interface PriceListEditorProps {
+  services: CalcService[];
+  onChange: (services: CalcService[]) => void;
+}
+
+/** Edits the calculator's own price list; rows are removed at once, without asking. */
+export function PriceListEditor({ services, onChange }: PriceListEditorProps) {
+  const [category, setCategory] = useState("");
+  const [name, setName] = useState("");
+  const [unit, setUnit] = useState("piece");
+  const [price, setPrice] = useState("");
+
+  const add = (event: FormEvent) => {
+    event.preventDefault();
+    if (category.trim() === "" || name.trim() === "" || price.trim() === "") return;
+    const service: CalcService = {
+      id: nextServiceId(services),
+      name,
+      category,
+      unit_type: unit,
+      base_price: fieldNumber(price),
+      min_quantity: 1,
+      setup_fee: 0,
+    };
+    onChange([...services, service]);
+    setName("");
+    setPrice("");
+  };
+
+  return (
+    <div className={panelClass}>
+      <h2 className="mb-4 text-lg font-semibold text-slate-900 dark:text-white">Xizmatlar ro'yxati (Asosiy narxlar)</h2>
+      <form onSubmit={add} className="mb-6 grid gap-3 sm:grid-cols-2 lg:grid-cols-5 lg:items-end">
+        <label className="block">
+          <span className={labelClass}>Kategoriya</span>
+          <input className={inputClass} placeholder="m-n: Kichik bosma" value={category} onChange={(e) => setCategory(e.target.value)} />
+        </label>
+        <label className="block">
+          <span className={labelClass}>Xizmat nomi</span>
+          <input className={inputClass} placeholder="m-n: A4 qog'oz" value={name} onChange={(e) => setName(e.target.value)} />
+        </label>
+        <label className="block">
+          <span className={labelClass}>Birlik</span>
+          <select className={inputClass} value={unit} onChange={(e) => setUnit(e.target.value)}>
+            <option value="piece">Dona</option>
+            <option value="sqm">m²</option>
+            <option value="linear_m">Metr</option>
+            <option value="sheet">Varaq</option>
+          </select>
+        </label>
+        <label className="block">
+          <span className={labelClass}>Narxi (so'm)</span>
+          <input type="number" className={inputClass} placeholder="1000" value={price} onChange={(e) => setPrice(e.target.value)} />
+        </label>
+        <button
+          type="submit"
+          className="flex items-center justify-center gap-1 rounded-xl bg-indigo-600 px-4 py-2.5 font-semibold text-white hover:bg-indigo-700"
+        >
+          <Plus className="h-4 w-4" /> Qo'shish
+        </button>
+      </form>
+
+      <div className="overflow-x-auto">
+        <table className="w-full table-fixed text-left text-sm">
+          <thead className="text-xs uppercase text-slate-500 dark:text-slate-400">
+            <tr>
+              <th className="px-3 py-2">Kategoriya</th>
+              <th className="px-3 py-2">Xizmat nomi</th>
+              <th className="px-3 py-2">Birlik</th>
+              <th className="px-3 py-2">Narxi (so'm)</th>
+              <th className="w-16 px-3 py-2" />
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-slate-100 text-slate-800 dark:divide-slate-800 dark:text-slate-200">
+            {services.map((s) => (
+              <tr key={s.id}>
+                <td className="[overflow-wrap:anywhere] px-3 py-2">{s.category}</td>
+                <td className="[overflow-wrap:anywhere] px-3 py-2">{s.name}</td>
+                <td className="px-3 py-2">{unitLabel(s.unit_type)}</td>
+                <td className="px-3 py-2">{money(s.base_price)}</td>
+                <td className="px-3 py-2 text-right">
+                  <button
+                    type="button"
+                    aria-label="O'chirish"
+                    onClick={() => onChange(services.filter((x) => x.id !== s.id))}
+                    className="rounded-lg p-1.5 text-rose-500 hover:bg-rose-50 dark:hover:bg-rose-500/10"
+                  >
+                    <Trash2 className="h-4 w-4" />
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,199 @@
+import { ArrowDownRight, ArrowUpRight, PiggyBank, RefreshCw, Wallet } from "lucide-react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { panelClass } from "../../components/formStyles";
+import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
+import { grouped } from "../../lib/format";
+import { RpcClient } from "../../lib/RpcClient";
+import { parseTimestamp } from "../../lib/dates";
+import type { Expense, OrderSummary } from "../../lib/records";
+import { uzDate, uzNumber } from "../../lib/uzFormat";
+
+// The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
+const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
+
+/** Runs one panel's command; a failure leaves the panel as it was. */
+async function quietly<T>(command: string, payload: object | undefined, apply: (data: T) => void): Promise<void> {
+  try {
+    apply(await RpcClient<T>(command, payload));
+  } catch {
+    // Ignored on purpose: the other panels still load.
+  }
+}
+
+export function ReportsScreen() {
+  const [report, setReport] = useState<FinancialReport | null>(null);
+  const [expenses, setExpenses] = useState<Expense[]>([]);
+  const [summary, setSummary] = useState<PaymentSummary[]>([]);
+  const [orders, setOrders] = useState<OrderSummary[]>([]);
+
+  const load = useCallback(async () => {
+    try {
+      setReport(await RpcClient<FinancialReport>("get_financial_report"));
+    } catch (error) {
+      console.error(error);
+      return;
+    }
+    await quietly<Expense[]>("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly<PaymentSummary[]>("get_payments_summary", undefined, setSummary);
+    await quietly<OrderSummary[]>("get_active_orders", undefined, setOrders);
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const debtors = orders.filter((o) => (o.debt_amount ?? 0) > 0);
+
+  return (
+    <section className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <h1 className="text-2xl font-bold text-slate-900 dark:text-white">Kassa Hisobotlari</h1>
+        <div className="flex items-center gap-3">
+          <span className="rounded-full bg-slate-100 px-3 py-1 text-sm text-slate-600 dark:bg-slate-800 dark:text-slate-300">
+            Oxirgi 30 kun
+          </span>
+          <button
+            type="button"
+            onClick={() => void load()}
+            className="flex items-center gap-2 rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+          >
+            <RefreshCw className="h-4 w-4" /> Yangilash
+          </button>
+        </div>
+      </div>
+
+      <div className="grid gap-4 md:grid-cols-3">
+        <Card
+          testId="card-income"
+          label="Jami Tushum (Daromad)"
+          value={uz(report?.total_income)}
+          note="10% o'sish o'tgan oydan"
+          icon={<ArrowUpRight className="h-6 w-6" />}
+          look="bg-emerald-100 text-emerald-600 dark:bg-emerald-500/15 dark:text-emerald-400"
+        />
+        <Card
+          testId="card-expenses"
+          label="Jami Xarajatlar (Chiqim)"
+          value={uz(report?.total_expenses)}
+          note="Asosan materiallar uchun"
+          icon={<ArrowDownRight className="h-6 w-6" />}
+          look="bg-rose-100 text-rose-600 dark:bg-rose-500/15 dark:text-rose-400"
+        />
+        <Card
+          testId="card-net"
+          label="Sof Foyda"
+          value={uz(report?.net_profit)}
+          note="Barcha xarajatlar ayirilgandan so'ng"
+          icon={<PiggyBank className="h-6 w-6" />}
+          look="bg-indigo-100 text-indigo-600 dark:bg-indigo-500/15 dark:text-indigo-400"
+        />
+      </div>
+
+      <div className="grid gap-6 lg:grid-cols-2">
+        <div className={panelClass} data-testid="panel-income">
+          <h2 className="mb-4 flex items-center gap-2 font-semibold text-slate-900 dark:text-white">
+            <Wallet className="h-5 w-5 text-emerald-500" /> Kirimlar (To'lov turi bo'yicha)
+          </h2>
+          {summary.length === 0 ? (
+            <p className="py-6 text-center text-slate-400">Ma'lumot yo'q</p>
+          ) : (
+            <ul className="space-y-2">
+              {summary.map((row, i) => (
+                <li key={`${row.payment_type}-${i}`} className="flex justify-between gap-3 rounded-xl bg-slate-50 px-4 py-3 dark:bg-slate-800">
+                  <span className="min-w-0 [overflow-wrap:anywhere] text-slate-700 dark:text-slate-200">{row.payment_type}</span>
+                  <span className="shrink-0 font-semibold text-slate-900 dark:text-white">{uz(row.total_amount)}</span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
+
+        <div className={panelClass} data-testid="panel-expenses">
+          <h2 className="mb-4 font-semibold text-slate-900 dark:text-white">Xarajatlar ro'yxati</h2>
+          {expenses.length === 0 ? (
+            <p className="py-6 text-center text-slate-400">Ma'lumot yo'q</p>
+          ) : (
+            <ul className="max-h-80 space-y-2 overflow-y-auto pr-1">
+              {expenses.map((entry) => {
+                const income = entry.type === "kirim";
+                return (
+                  <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
+                    <div className="min-w-0">
+                      <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
+                        {entry.reason}
+                      </p>
+                      <p className="text-xs text-slate-400">{uzDate(parseTimestamp(entry.created_at))}</p>
+                    </div>
+                    <span
+                      className={`shrink-0 font-semibold ${income ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`}
+                    >
+                      {`${income ? "+" : "-"}${grouped(entry.amount)}`}
+                    </span>
+                  </li>
+                );
+              })}
+            </ul>
+          )}
+        </div>
+      </div>
+
+      <div className={`${panelClass} overflow-x-auto`} data-testid="panel-debtors">
+        <h2 className="mb-4 font-semibold text-slate-900 dark:text-white">Mijozlar Qarzdorligi (Hozirgi vaqtda)</h2>
+        {debtors.length === 0 ? (
+          <p className="py-6 text-center text-slate-400">Qarzdorlar yo'q</p>
+        ) : (
+          <table className="w-full text-left text-sm">
+            <thead className="text-xs uppercase text-slate-500 dark:text-slate-400">
+              <tr>
+                <th className="px-3 py-2">Mijoz / Kompaniya</th>
+                <th className="px-3 py-2">Buyurtma ID</th>
+                <th className="px-3 py-2">Umumiy Summa</th>
+                <th className="px-3 py-2">Qoldiq Qarz</th>
+              </tr>
+            </thead>
+            <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
+              {debtors.map((order) => (
+                <tr key={order.id}>
+                  <td className="max-w-xs px-3 py-2 font-medium">
+                    <div className="line-clamp-2 [overflow-wrap:anywhere]" title={order.customer_name}>
+                      {order.customer_name}
+                    </div>
+                  </td>
+                  <td className="px-3 py-2">{`#${order.id}`}</td>
+                  <td className="px-3 py-2">{grouped(order.total_amount)}</td>
+                  <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+    </section>
+  );
+}
+
+interface CardProps {
+  testId: string;
+  label: string;
+  value: string;
+  note: string;
+  icon: ReactNode;
+  look: string;
+}
+
+function Card({ testId, label, value, note, icon, look }: CardProps) {
+  return (
+    <div className={panelClass} data-testid={testId}>
+      <div className="flex items-start justify-between gap-3">
+        <div className="min-w-0">
+          <p className="text-sm text-slate-500 dark:text-slate-400">{label}</p>
+          <p data-testid={`${testId}-value`} className="mt-1 [overflow-wrap:anywhere] text-2xl font-bold text-slate-900 dark:text-white">
+            {value}
+          </p>
+        </div>
+        <span className={`shrink-0 rounded-xl p-2.5 ${look}`}>{icon}</span>
+      </div>
+      <p className="mt-3 text-xs text-slate-400">{note}</p>
+    </div>
+  );
+}

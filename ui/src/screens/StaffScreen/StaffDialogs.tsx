@@ -1,0 +1,192 @@
+import { History, Save, Wallet, X } from "lucide-react";
+import type { ReactNode } from "react";
+import { useRowWindow } from "../../desk/useRowWindow";
+import type { EmployeePayment } from "../../lib/adminRecords";
+import { grouped } from "../../lib/format";
+import { parseTimestamp } from "../../lib/dates";
+import { uzDateTime } from "../../lib/uzFormat";
+import { inputClass, labelClass } from "../../components/formStyles";
+
+interface DialogFrameProps {
+  title: string;
+  icon: ReactNode;
+  onClose: () => void;
+  children: ReactNode;
+  wide?: boolean;
+}
+
+function DialogFrame({ title, icon, onClose, children, wide = false }: DialogFrameProps) {
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="staff-dialog-title"
+        className={`flex max-h-[90vh] w-full flex-col rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800 ${wide ? "max-w-lg" : "max-w-md"}`}
+      >
+        <div className="mb-4 flex items-start justify-between gap-3">
+          <h3 id="staff-dialog-title" className="flex min-w-0 items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+            <span className="shrink-0 text-indigo-600 dark:text-indigo-400">{icon}</span>
+            <span className="min-w-0 [overflow-wrap:anywhere]">{title}</span>
+          </h3>
+          <button
+            type="button"
+            onClick={onClose}
+            aria-label="Yopish"
+            className="shrink-0 rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
+          >
+            <X className="h-5 w-5" />
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+const primaryButton =
+  "flex w-full items-center justify-center gap-2 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50";
+
+interface SalaryDialogProps {
+  value: string;
+  onChange: (value: string) => void;
+  onSave: () => void;
+  onClose: () => void;
+}
+
+export function SalaryDialog({ value, onChange, onSave, onClose }: SalaryDialogProps) {
+  return (
+    <DialogFrame title="Oylikni o'zgartirish" icon={<Wallet className="h-5 w-5" />} onClose={onClose}>
+      <label className="mb-5 block">
+        <span className={labelClass}>Yangi oylik summasi (so'm)</span>
+        <input type="number" className={inputClass} value={value} onChange={(e) => onChange(e.target.value)} />
+      </label>
+      <button type="button" className={primaryButton} onClick={onSave}>
+        <Save className="h-4 w-4" /> Saqlash
+      </button>
+    </DialogFrame>
+  );
+}
+
+export const PAYMENT_TYPES = ["Bo'nak", "Oylik", "Qarz", "Mukofot"] as const;
+
+interface PaymentDialogProps {
+  username: string;
+  paymentType: string;
+  amount: string;
+  note: string;
+  sending: boolean;
+  onPaymentType: (value: string) => void;
+  onAmount: (value: string) => void;
+  onNote: (value: string) => void;
+  onSend: () => void;
+  onClose: () => void;
+}
+
+/** True when the typed sum may be sent: not empty and not 0. */
+export function payableAmount(amount: string): boolean {
+  return amount.trim() !== "" && Number(amount) !== 0;
+}
+
+export function PaymentDialog(props: PaymentDialogProps) {
+  const { username, paymentType, amount, note, sending } = props;
+  return (
+    <DialogFrame title={`${username} ga to'lov qilish`} icon={<Wallet className="h-5 w-5" />} onClose={props.onClose}>
+      <div className="space-y-4">
+        <label className="block">
+          <span className={labelClass}>To'lov turi</span>
+          <select className={inputClass} value={paymentType} onChange={(e) => props.onPaymentType(e.target.value)}>
+            {PAYMENT_TYPES.map((t) => (
+              <option key={t} value={t}>
+                {t}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="block">
+          <span className={labelClass}>Summa</span>
+          <input type="number" className={inputClass} placeholder="0" value={amount} onChange={(e) => props.onAmount(e.target.value)} />
+        </label>
+        <label className="block">
+          <span className={labelClass}>Izoh (ixtiyoriy)</span>
+          <input className={inputClass} placeholder="Nima uchun..." value={note} onChange={(e) => props.onNote(e.target.value)} />
+        </label>
+        {/* Held while the payment is on its way: a second click would pay twice. */}
+        <button type="button" className={primaryButton} disabled={!payableAmount(amount) || sending} onClick={props.onSend}>
+          <Wallet className="h-4 w-4" /> To'lovni tasdiqlash
+        </button>
+      </div>
+    </DialogFrame>
+  );
+}
+
+const badgeLooks: Record<string, string> = {
+  "Bo'nak": "bg-amber-100 text-amber-700 dark:bg-amber-500/15 dark:text-amber-300",
+  Qarz: "bg-rose-100 text-rose-700 dark:bg-rose-500/15 dark:text-rose-300",
+  Mukofot: "bg-blue-100 text-blue-700 dark:bg-blue-500/15 dark:text-blue-300",
+};
+const otherBadge = "bg-emerald-100 text-emerald-700 dark:bg-emerald-500/15 dark:text-emerald-300";
+
+export function badgeLook(paymentType: string): string {
+  return badgeLooks[paymentType] ?? otherBadge;
+}
+
+/** A payment's time: the "uz-UZ" date-and-time text, its first 16 characters. */
+export function paymentTime(createdAt: string): string {
+  const date = parseTimestamp(createdAt);
+  return Number.isNaN(date.getTime()) ? createdAt : uzDateTime(date).slice(0, 16);
+}
+
+// The history scrolls in a box of this height; a long one draws only the rows in view.
+const HISTORY_VIEW_HEIGHT = 480;
+
+interface HistoryDialogProps {
+  username: string;
+  payments: EmployeePayment[];
+  onClose: () => void;
+}
+
+export function HistoryDialog({ username, payments, onClose }: HistoryDialogProps) {
+  const view = useRowWindow(payments.length, HISTORY_VIEW_HEIGHT);
+  const shown = view.windowed ? payments.slice(view.first, view.last) : payments;
+  return (
+    <DialogFrame title={`${username} to'lovlar tarixi`} icon={<History className="h-5 w-5" />} onClose={onClose} wide>
+      {payments.length === 0 ? (
+        <p className="py-8 text-center text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
+      ) : (
+        <div
+          data-testid="payment-history"
+          className="min-h-0 overflow-y-auto pr-1"
+          style={{ maxHeight: HISTORY_VIEW_HEIGHT }}
+          onScroll={view.onScroll}
+        >
+          {view.padTop > 0 && <div aria-hidden="true" style={{ height: view.padTop }} />}
+          {shown.map((p, i) => (
+            <div key={p.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
+              <div
+                data-testid="payment-row"
+                className="flex items-center justify-between gap-3 rounded-xl border border-slate-200 p-3 dark:border-slate-700"
+              >
+                <div className="min-w-0">
+                  <div className="flex items-center gap-2">
+                    <span className={`rounded-full px-2 py-0.5 text-xs font-semibold ${badgeLook(p.payment_type)}`}>
+                      {p.payment_type}
+                    </span>
+                    <span className="text-xs text-slate-500 dark:text-slate-400">{paymentTime(p.created_at)}</span>
+                  </div>
+                  {p.description && (
+                    <p className="mt-1 line-clamp-3 text-sm text-slate-600 [overflow-wrap:anywhere] dark:text-slate-300" title={p.description}>
+                      {p.description}
+                    </p>
+                  )}
+                </div>
+                <span className="shrink-0 font-bold text-slate-900 dark:text-white">{`${grouped(p.amount)} so'm`}</span>
+              </div>
+            </div>
+          ))}
+          {view.padBottom > 0 && <div aria-hidden="true" style={{ height: view.padBottom }} />}
+        </div>
+      )}
+    </DialogFrame>
+  );
+}

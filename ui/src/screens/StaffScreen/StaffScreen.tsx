@@ -1,0 +1,372 @@
+import { Banknote, History, Pencil, Shield, Trash2, UserPlus, X } from "lucide-react";
+import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
+import type { EmployeePayment } from "../../lib/adminRecords";
+import { grouped } from "../../lib/format";
+import { RpcClient } from "../../lib/RpcClient";
+import type { User } from "../../lib/types";
+import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
+
+export const ROLE_SUGGESTIONS = [
+  "Menejer",
+  "Pechatchi",
+  "Printer",
+  "Dizayner",
+  "Admin",
+  "Tozalik xodimi",
+  "Povar",
+  "Qoravul",
+  "Ustanovkachi",
+  "Tayyorlovchi",
+  "Xaydovchi",
+  "Poligrafiya",
+  "Lazerchi",
+  "Tigelchi",
+  "Reschik",
+];
+
+const DEFAULT_ROLE = "menejer";
+
+interface AccountForm {
+  username: string;
+  password: string;
+  role: string;
+  telegramId: string;
+  baseSalary: string;
+}
+
+const emptyForm: AccountForm = { username: "", password: "", role: DEFAULT_ROLE, telegramId: "", baseSalary: "" };
+
+type Dialog =
+  | { kind: "salary"; user: User; value: string }
+  | { kind: "payment"; user: User }
+  | { kind: "history"; user: User }
+  | null;
+
+const failed = (error: unknown) => window.alert(`Xato: ${String(error)}`);
+
+export function StaffScreen() {
+  const [users, setUsers] = useState<User[]>([]);
+  const [form, setForm] = useState<AccountForm>(emptyForm);
+  const [editingId, setEditingId] = useState<number | null>(null);
+  const [deleteId, setDeleteId] = useState<number | null>(null);
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const [paymentType, setPaymentType] = useState("Bo'nak");
+  const [amount, setAmount] = useState("");
+  const [note, setNote] = useState("");
+  const [paying, setPaying] = useState(false);
+  const [payments, setPayments] = useState<EmployeePayment[]>([]);
+  // Only the newest history request may fill the list.
+  const historyRequest = useRef(0);
+
+  const loadUsers = useCallback(async () => {
+    try {
+      setUsers(await RpcClient<User[]>("get_users"));
+    } catch (error) {
+      console.error(error);
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadUsers();
+  }, [loadUsers]);
+
+  const set = (key: keyof AccountForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
+
+  const endEdit = () => {
+    setForm(emptyForm);
+    setEditingId(null);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const account = {
+      username: form.username,
+      role: form.role,
+      baseSalary: Number(form.baseSalary),
+      telegramId: form.telegramId === "" ? null : form.telegramId,
+    };
+    try {
+      if (editingId === null) {
+        await RpcClient("create_user", { ...account, passwordHash: form.password });
+      } else {
+        // An empty password keeps the stored one.
+        await RpcClient("update_user", { id: editingId, ...account, passwordHash: form.password });
+      }
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    endEdit();
+    await loadUsers();
+  };
+
+  const startEdit = (user: User) => {
+    setEditingId(user.id);
+    setForm({
+      username: user.username,
+      password: "",
+      role: user.role,
+      telegramId: user.telegram_id ?? "",
+      baseSalary: String(user.base_salary ?? 0),
+    });
+    window.scrollTo({ top: 0, behavior: "smooth" });
+  };
+
+  const confirmDelete = async () => {
+    if (deleteId === null) return;
+    try {
+      await RpcClient("delete_user", { id: deleteId });
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    setDeleteId(null);
+    await loadUsers();
+  };
+
+  const saveSalary = async () => {
+    if (dialog?.kind !== "salary" || dialog.value === "") return;
+    try {
+      await RpcClient("update_user_salary", { id: dialog.user.id, baseSalary: Number(dialog.value) });
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    setDialog(null);
+    await loadUsers();
+  };
+
+  const sendPayment = async () => {
+    if (dialog?.kind !== "payment") return;
+    setPaying(true);
+    try {
+      await RpcClient("add_employee_payment", {
+        userId: dialog.user.id,
+        amount: Number(amount),
+        paymentType,
+        description: note,
+      });
+    } catch (error) {
+      failed(error);
+      return;
+    } finally {
+      setPaying(false);
+    }
+    setDialog(null);
+    setAmount("");
+    setNote("");
+    await loadUsers();
+  };
+
+  const openHistory = async (user: User) => {
+    // Opens at once; the previous history shows until this one arrives.
+    setDialog({ kind: "history", user });
+    const request = ++historyRequest.current;
+    try {
+      const list = await RpcClient<EmployeePayment[]>("get_employee_payments", { userId: user.id });
+      if (request === historyRequest.current) setPayments(list);
+    } catch (error) {
+      console.error(error);
+    }
+  };
+
+  const editing = editingId !== null;
+
+  return (
+    <section className="space-y-6">
+      <h1 className="flex items-center gap-2 text-2xl font-bold text-slate-900 dark:text-white">
+        <Shield className="h-7 w-7 text-indigo-500" />
+        Xodimlar va Maoshlar
+      </h1>
+
+      <form onSubmit={submit} className={`${panelClass} space-y-4`}>
+        <div className="flex items-center justify-between">
+          <h2 className="flex items-center gap-2 text-lg font-semibold text-slate-900 dark:text-white">
+            {editing ? <Pencil className="h-5 w-5 text-amber-500" /> : <UserPlus className="h-5 w-5 text-indigo-500" />}
+            {editing ? "Xodim ma'lumotlarini tahrirlash" : "Yangi xodim qo'shish"}
+          </h2>
+          {editing && (
+            <button
+              type="button"
+              aria-label="Bekor qilish"
+              onClick={endEdit}
+              className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
+            >
+              <X className="h-5 w-5" />
+            </button>
+          )}
+        </div>
+        <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-5">
+          <label className="block">
+            <span className={labelClass}>Login</span>
+            <input className={inputClass} required value={form.username} onChange={(e) => set("username")(e.target.value)} />
+          </label>
+          <label className="block">
+            <span className={labelClass}>Parol</span>
+            <input
+              type="password"
+              className={inputClass}
+              required={!editing}
+              placeholder={editing ? "O'zgartirish uchun yozing..." : undefined}
+              value={form.password}
+              onChange={(e) => set("password")(e.target.value)}
+            />
+          </label>
+          <label className="block">
+            <span className={labelClass}>Lavozimi</span>
+            <input
+              className={`${inputClass} uppercase placeholder:normal-case`}
+              list="staff-role-suggestions"
+              placeholder="Lavozimni yozing yoki tanlang"
+              value={form.role}
+              onChange={(e) => set("role")(e.target.value)}
+            />
+            <datalist id="staff-role-suggestions">
+              {ROLE_SUGGESTIONS.map((role) => (
+                <option key={role} value={role} />
+              ))}
+            </datalist>
+          </label>
+          <label className="block">
+            <span className={labelClass}>Telegram ID</span>
+            <input className={inputClass} placeholder="ixtiyoriy" value={form.telegramId} onChange={(e) => set("telegramId")(e.target.value)} />
+          </label>
+          <label className="block">
+            <span className={labelClass}>Belgilangan oylik</span>
+            <span className="relative block">
+              <input
+                type="number"
+                className={`${inputClass} pr-14`}
+                required
+                value={form.baseSalary}
+                onChange={(e) => set("baseSalary")(e.target.value)}
+              />
+              <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-sm text-slate-400">so'm</span>
+            </span>
+          </label>
+        </div>
+        <button
+          type="submit"
+          className="rounded-xl bg-indigo-600 px-6 py-2.5 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+        >
+          {editing ? "Saqlash" : "Qo'shish"}
+        </button>
+      </form>
+
+      <div className={`${panelClass} overflow-x-auto p-0`}>
+        <table className="w-full text-left text-sm">
+          <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500 dark:bg-slate-800/60 dark:text-slate-400">
+            <tr>
+              <th className="px-4 py-3">ID</th>
+              <th className="px-4 py-3">Ism / Login</th>
+              <th className="px-4 py-3">Lavozimi</th>
+              <th className="px-4 py-3">Oylik maosh</th>
+              <th className="px-4 py-3 text-right">Amallar</th>
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
+            {users.map((user) => (
+              <tr
+                key={user.id}
+                data-testid="staff-row"
+                className={user.id === editingId ? "bg-amber-50 dark:bg-amber-500/10" : undefined}
+              >
+                <td className="px-4 py-3 text-slate-400">{`#${user.id}`}</td>
+                <td className="max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
+                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.username}>
+                    {user.username}
+                  </div>
+                </td>
+                <td className="max-w-xs px-4 py-3 uppercase">
+                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.role}>
+                    {user.role}
+                  </div>
+                </td>
+                <td className="px-4 py-3">
+                  <button
+                    type="button"
+                    title="Oylikni o'zgartirish"
+                    onClick={() => setDialog({ kind: "salary", user, value: String(user.base_salary ?? 0) })}
+                    className="rounded-lg px-2 py-1 font-semibold text-emerald-600 hover:bg-emerald-50 dark:text-emerald-400 dark:hover:bg-emerald-500/10"
+                  >
+                    {`${grouped(user.base_salary)} so'm`}
+                  </button>
+                </td>
+                <td className="px-4 py-3">
+                  <div className="flex justify-end gap-1">
+                    <button
+                      type="button"
+                      aria-label="Tahrirlash"
+                      onClick={() => startEdit(user)}
+                      className="rounded-lg p-1.5 text-indigo-500 hover:bg-indigo-50 dark:hover:bg-indigo-500/10"
+                    >
+                      <Pencil className="h-4 w-4" />
+                    </button>
+                    <button
+                      type="button"
+                      aria-label="O'chirish"
+                      onClick={() => setDeleteId(user.id)}
+                      className="rounded-lg p-1.5 text-rose-500 hover:bg-rose-50 dark:hover:bg-rose-500/10"
+                    >
+                      <Trash2 className="h-4 w-4" />
+                    </button>
+                    <button
+                      type="button"
+                      onClick={() => setDialog({ kind: "payment", user })}
+                      className="flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold text-emerald-600 hover:bg-emerald-50 dark:text-emerald-400 dark:hover:bg-emerald-500/10"
+                    >
+                      <Banknote className="h-4 w-4" /> To'lov
+                    </button>
+                    <button
+                      type="button"
+                      onClick={() => void openHistory(user)}
+                      className="flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-700"
+                    >
+                      <History className="h-4 w-4" /> Tarix
+                    </button>
+                  </div>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+
+      <ConfirmDialog
+        show={deleteId !== null}
+        title="Xodimni o'chirish"
+        message="Haqiqatan ham bu xodimni o'chirmoqchimisiz?"
+        onConfirm={() => void confirmDelete()}
+        onCancel={() => setDeleteId(null)}
+      />
+
+      {dialog?.kind === "salary" && (
+        <SalaryDialog
+          value={dialog.value}
+          onChange={(value) => setDialog({ ...dialog, value })}
+          onSave={() => void saveSalary()}
+          onClose={() => setDialog(null)}
+        />
+      )}
+      {dialog?.kind === "payment" && (
+        <PaymentDialog
+          username={dialog.user.username}
+          paymentType={paymentType}
+          amount={amount}
+          note={note}
+          sending={paying}
+          onPaymentType={setPaymentType}
+          onAmount={setAmount}
+          onNote={setNote}
+          onSend={() => void sendPayment()}
+          onClose={() => setDialog(null)}
+        />
+      )}
+      {dialog?.kind === "history" && (
+        <HistoryDialog username={dialog.user.username} payments={payments} onClose={() => setDialog(null)} />
+      )}
+    </section>
+  );
+}
