@@ -1,0 +1,73 @@
+import { Trash2 } from "lucide-react";
+import { grouped, soum } from "../lib/format";
+import { cartTotal } from "./cart";
+
+interface CartRow {
+  name?: string;
+  custom_name?: string;
+  price: number;
+  quantity: number;
+  unit: string;
+}
+
+interface CartTableProps {
+  cart: CartRow[];
+  onRemove: (index: number) => void;
+  /** The corporate desk writes the unit after the quantity. */
+  showUnit?: boolean;
+}
+
+/** The cart's lines with their sums; "Savatcha bo'sh" while empty. */
+export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) {
+  const th = "px-3 py-2 text-left text-xs font-semibold uppercase text-slate-500 dark:text-slate-400";
+  return (
+    <div className="overflow-x-auto rounded-xl border border-slate-200 dark:border-slate-700">
+      <table className="w-full text-sm" data-testid="cart">
+        <thead className="bg-slate-50 dark:bg-slate-800/60">
+          <tr>
+            <th className={th}>Xizmat nomi</th>
+            <th className={th}>Narxi</th>
+            <th className={th}>Miqdor</th>
+            <th className={th}>Summa</th>
+            <th className={th} />
+          </tr>
+        </thead>
+        <tbody className="divide-y divide-slate-100 dark:divide-slate-700">
+          {cart.length === 0 ? (
+            <tr>
+              <td colSpan={5} className="px-3 py-6 text-center text-slate-400">
+                Savatcha bo'sh
+              </td>
+            </tr>
+          ) : (
+            cart.map((line, i) => (
+              <tr key={i} className="text-slate-700 dark:text-slate-200">
+                <td className="break-all px-3 py-2 font-medium">{line.name ?? line.custom_name}</td>
+                <td className="whitespace-nowrap px-3 py-2">{soum(line.price)}</td>
+                <td className="whitespace-nowrap px-3 py-2">{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
+                <td className="whitespace-nowrap px-3 py-2 font-semibold">{soum(line.price * line.quantity)}</td>
+                <td className="px-3 py-2 text-right">
+                  <button type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-500 hover:bg-rose-50 dark:hover:bg-rose-900/30">
+                    <Trash2 className="h-4 w-4" />
+                  </button>
+                </td>
+              </tr>
+            ))
+          )}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+/** "Jami hisoblangan summa:" over the untruncated total. */
+export function CartTotal({ cart, currency = "so'm" }: { cart: { price: number; quantity: number }[]; currency?: string }) {
+  return (
+    <div className="text-right">
+      <p className="text-sm text-slate-500 dark:text-slate-400">Jami hisoblangan summa:</p>
+      <p className="text-3xl font-bold text-slate-900 dark:text-white" data-testid="cart-total">
+        {grouped(cartTotal(cart))} <span className="text-lg font-semibold text-slate-500">{currency}</span>
+      </p>
+    </div>
+  );
+}

@@ -1,0 +1,173 @@
+import { ChevronDown, Plus, User as UserIcon, X } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { Customer } from "../lib/records";
+import { useWindow } from "./useWindow";
+
+export interface CustomerPickerTexts {
+  label: string;
+  placeholder: string;
+  noMatch: string;
+}
+
+export const posPickerTexts: CustomerPickerTexts = {
+  label: "Mijozni tanlang",
+  placeholder: "-- Mijoz ism yoki raqami orqali izlang --",
+  noMatch: "Mijoz topilmadi",
+};
+
+interface CustomerPickerProps {
+  customers: Customer[];
+  /** The selected customer's id as text; empty for none. */
+  selectedId: string;
+  onSelect: (id: string) => void;
+  search: string;
+  onSearch: (text: string) => void;
+  texts: CustomerPickerTexts;
+  /** Opens the quick-add dialog. */
+  onAdd: () => void;
+  /** "link": " Yangi qo'shish" above the box; "button": a square plus button right of it. */
+  addStyle?: "link" | "button";
+}
+
+/** Name contains the search ignoring case, or the phone contains it as typed; list order kept. */
+export function matchCustomers(customers: Customer[], search: string): Customer[] {
+  if (search === "") return customers;
+  const lower = search.toLowerCase();
+  return customers.filter((c) => String(c.name ?? "").toLowerCase().includes(lower) || String(c.phone ?? "").includes(search));
+}
+
+const ROW_HEIGHT = 40;
+const LIST_HEIGHT = 184;
+
+export function CustomerPicker(props: CustomerPickerProps) {
+  const { customers, selectedId, onSelect, search, onSearch, texts, onAdd, addStyle = "link" } = props;
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  const searchField = useRef<HTMLInputElement>(null);
+  const selected = customers.find((c) => String(c.id) === selectedId);
+  const matches = useMemo(() => matchCustomers(customers, search), [customers, search]);
+  const view = useWindow(matches.length, ROW_HEIGHT, LIST_HEIGHT);
+
+  useEffect(() => {
+    if (!open) return;
+    searchField.current?.focus();
+    const outside = (event: MouseEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) {
+        setOpen(false);
+        onSearch("");
+      }
+    };
+    document.addEventListener("mousedown", outside);
+    return () => document.removeEventListener("mousedown", outside);
+  }, [open, onSearch]);
+
+  const choose = (customer: Customer) => {
+    onSelect(String(customer.id));
+    onSearch("");
+    setOpen(false);
+  };
+
+  const addLink = (
+    <button
+      type="button"
+      onClick={onAdd}
+      className="flex items-center gap-1 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
+    >
+      <Plus className="h-4 w-4" /> Yangi qo'shish
+    </button>
+  );
+
+  return (
+    <div>
+      <div className="mb-1 flex items-center justify-between">
+        <span className="text-sm font-medium text-slate-700 dark:text-slate-200">{texts.label}</span>
+        {addStyle === "link" && addLink}
+      </div>
+      <div className="flex gap-2">
+        <div ref={box} className="relative flex-1" data-testid="customer-picker">
+          <div
+            onClick={() => setOpen(true)}
+            className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 dark:border-slate-600 dark:bg-slate-900"
+          >
+            <UserIcon className="h-4 w-4 shrink-0 text-slate-400" />
+            <input
+              type="text"
+              value={open ? search : selected ? `${selected.name} (${selected.phone})` : ""}
+              placeholder={texts.placeholder}
+              onFocus={() => setOpen(true)}
+              onChange={(e) => {
+                setOpen(true);
+                onSearch(e.target.value);
+              }}
+              className="min-w-0 flex-1 bg-transparent text-sm text-slate-900 outline-none dark:text-white"
+            />
+            {selected && !open && (
+              <button
+                type="button"
+                aria-label="Tozalash"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  onSelect("");
+                  onSearch("");
+                }}
+                className="text-slate-400 hover:text-rose-500"
+              >
+                <X className="h-4 w-4" />
+              </button>
+            )}
+            <ChevronDown className="h-4 w-4 shrink-0 text-slate-400" />
+          </div>
+          {open && (
+            <div className="absolute left-0 right-0 top-full z-30 mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800">
+              <div className="border-b border-slate-100 p-2 dark:border-slate-700">
+                <input
+                  ref={searchField}
+                  type="text"
+                  value={search}
+                  placeholder="Qidirish..."
+                  onChange={(e) => onSearch(e.target.value)}
+                  className="w-full rounded-lg border border-slate-200 bg-slate-50 px-2 py-1.5 text-sm outline-none dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+                />
+              </div>
+              {matches.length === 0 ? (
+                <p className="px-3 py-3 text-sm text-slate-500">{texts.noMatch}</p>
+              ) : (
+                <ul role="listbox" className="overflow-y-auto" style={{ maxHeight: LIST_HEIGHT }} onScroll={view.onScroll}>
+                  <li aria-hidden="true" style={{ height: view.padTop }} />
+                  {matches.slice(view.first, view.last).map((c) => (
+                    <li
+                      key={c.id}
+                      role="option"
+                      aria-selected={String(c.id) === selectedId}
+                      onClick={() => choose(c)}
+                      style={{ height: ROW_HEIGHT }}
+                      className={`flex cursor-pointer items-center justify-between gap-3 px-3 text-sm ${
+                        String(c.id) === selectedId
+                          ? "bg-indigo-50 text-indigo-700 dark:bg-indigo-900/40 dark:text-indigo-200"
+                          : "text-slate-700 hover:bg-slate-50 dark:text-slate-200 dark:hover:bg-slate-700"
+                      }`}
+                    >
+                      <span className="truncate">{c.name}</span>
+                      <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">{c.phone}</span>
+                    </li>
+                  ))}
+                  <li aria-hidden="true" style={{ height: view.padBottom }} />
+                </ul>
+              )}
+            </div>
+          )}
+        </div>
+        {addStyle === "button" && (
+          <button
+            type="button"
+            title="Yangi mijoz qo'shish"
+            onClick={onAdd}
+            className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-indigo-600 text-white hover:bg-indigo-700"
+          >
+            <Plus className="h-5 w-5" />
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,88 @@
+import { UserPlus } from "lucide-react";
+import { useState } from "react";
+import { RpcClient } from "../lib/RpcClient";
+
+export interface QuickAddTexts {
+  heading: string;
+  nameLabel: string;
+  namePlaceholder: string;
+}
+
+export const posQuickAddTexts: QuickAddTexts = {
+  heading: "Yangi mijoz qo'shish",
+  nameLabel: "Ism / Tashkilot nomi",
+  namePlaceholder: "Mijoz ismini kiriting...",
+};
+
+interface CustomerQuickAddProps {
+  show: boolean;
+  texts: QuickAddTexts;
+  onClose: () => void;
+  /** Runs after create_customer with the new id; the desk reloads (awaited) and selects it. */
+  onCreated: (id: number) => Promise<void>;
+}
+
+/**
+ * Adds a customer from the desk. The typed texts outlive a cancel (kept for the
+ * next opening) and are emptied only after a success.
+ */
+export function CustomerQuickAdd({ show, texts, onClose, onCreated }: CustomerQuickAddProps) {
+  const [name, setName] = useState("");
+  const [phone, setPhone] = useState("");
+  const [adding, setAdding] = useState(false);
+  if (!show) return null;
+
+  const add = async () => {
+    if (name === "" || phone === "" || adding) return;
+    setAdding(true);
+    try {
+      const id = await RpcClient<number>("create_customer", { name, phone, address: "", notes: "" });
+      await onCreated(id);
+      setName("");
+      setPhone("");
+    } catch (error) {
+      window.alert(`Xato: ${String(error)}`);
+    } finally {
+      setAdding(false);
+    }
+  };
+
+  const field =
+    "mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+      <div role="dialog" aria-modal="true" aria-labelledby="quick-add-title" className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800">
+        <h3 id="quick-add-title" className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+          <UserPlus className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
+          {texts.heading}
+        </h3>
+        <label className="mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200">
+          {texts.nameLabel}
+          <input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className={field} />
+        </label>
+        <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
+          Telefon raqami
+          <input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className={field} />
+        </label>
+        <div className="flex gap-3">
+          <button
+            type="button"
+            onClick={onClose}
+            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
+          >
+            Bekor qilish
+          </button>
+          <button
+            type="button"
+            onClick={() => void add()}
+            disabled={name === "" || phone === "" || adding}
+            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            Qo'shish
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

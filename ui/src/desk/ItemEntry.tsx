@@ -1,0 +1,131 @@
+import { Plus } from "lucide-react";
+import { useState } from "react";
+import { MEASURE_UNITS, type Service } from "../lib/records";
+import { RpcClient } from "../lib/RpcClient";
+import { entryAcceptable, type CartLine } from "./cart";
+
+interface ItemEntryProps {
+  services: Service[];
+  /** A line ready for the cart; the desk merges it. */
+  onLine: (line: CartLine) => void;
+  /** A typed name entered the price list: the desk reloads its lists in the background. */
+  onServiceCreated: () => void;
+}
+
+export const fieldClass =
+  "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+
+export function UnitSelect({ value, onChange }: { value: string; onChange: (unit: string) => void }) {
+  return (
+    <select aria-label="O'lchov birligi" value={value} onChange={(e) => onChange(e.target.value)} className={fieldClass}>
+      {MEASURE_UNITS.map((u) => (
+        <option key={u} value={u}>
+          {u}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+/**
+ * A service line for the cart: a listed service by its exact name, or a new
+ * name, which enters the price list at the typed price before it goes in.
+ */
+export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps) {
+  const [name, setName] = useState("");
+  const [serviceId, setServiceId] = useState("");
+  const [price, setPrice] = useState("");
+  const [quantity, setQuantity] = useState("1");
+  const [unit, setUnit] = useState("dona");
+  const [creating, setCreating] = useState(false);
+
+  const changeName = (text: string) => {
+    setName(text);
+    const listed = services.find((s) => s.name === text);
+    if (listed) {
+      setServiceId(String(listed.id));
+      setPrice(String(listed.price));
+    } else {
+      setServiceId("");
+    }
+  };
+
+  const add = async () => {
+    if (creating || !entryAcceptable(name, price, quantity)) return;
+    const priceValue = Number(price);
+    let line: CartLine;
+    if (serviceId !== "") {
+      const listed = services.find((s) => String(s.id) === serviceId);
+      line = { service_id: Number(serviceId), name: listed?.name ?? name, price: priceValue, quantity: Number(quantity), unit };
+    } else {
+      setCreating(true);
+      try {
+        const id = await RpcClient<number>("create_service", { name, price: priceValue });
+        line = { service_id: id, name, price: priceValue, quantity: Number(quantity), unit };
+      } catch (error) {
+        window.alert(`Xatolik: Xizmat yaratishda muammo - ${String(error)}`);
+        return;
+      } finally {
+        setCreating(false);
+      }
+      onServiceCreated();
+    }
+    onLine(line);
+    setQuantity("1");
+    setServiceId("");
+    setName("");
+    setPrice("");
+    setUnit("dona");
+  };
+
+  return (
+    <div>
+      <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Xizmat qo'shish</span>
+      <div className="grid grid-cols-2 gap-2 sm:grid-cols-[minmax(0,2fr)_minmax(0,1.2fr)_5rem_6.5rem_auto]">
+        <input
+          type="text"
+          list="service-names"
+          aria-label="Xizmat nomi"
+          value={name}
+          placeholder="Xizmat nomi..."
+          onChange={(e) => changeName(e.target.value)}
+          className={`${fieldClass} col-span-2 sm:col-span-1`}
+        />
+        <datalist id="service-names">
+          {services.map((s) => (
+            <option key={s.id} value={s.name} />
+          ))}
+        </datalist>
+        <div className="relative">
+          <input
+            type="number"
+            aria-label="Narxi"
+            value={price}
+            placeholder="Narxi"
+            onChange={(e) => setPrice(e.target.value)}
+            className={`${fieldClass} pr-12`}
+          />
+          <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-400">so'm</span>
+        </div>
+        <input
+          type="number"
+          aria-label="Miqdor"
+          min={0.1}
+          step={0.1}
+          value={quantity}
+          onChange={(e) => setQuantity(e.target.value)}
+          className={fieldClass}
+        />
+        <UnitSelect value={unit} onChange={setUnit} />
+        <button
+          type="button"
+          onClick={() => void add()}
+          disabled={name === "" || price === "" || creating}
+          className="col-span-2 flex items-center justify-center gap-1 whitespace-nowrap rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
+        >
+          <Plus className="h-4 w-4" /> Savatchaga qo'shish
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,54 @@
+import type { User } from "../lib/types";
+import { fieldClass } from "./ItemEntry";
+
+export interface OrderExtrasValue {
+  deadline: string;
+  designerId: string;
+  task: string;
+}
+
+export const emptyExtras: OrderExtrasValue = { deadline: "", designerId: "", task: "" };
+
+interface OrderExtrasProps {
+  value: OrderExtrasValue;
+  onChange: (value: OrderExtrasValue) => void;
+  designers: User[];
+}
+
+const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
+
+/** Deadline, designer and the designer's task. The task stays when the designer is unchosen. */
+export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
+  const set = (patch: Partial<OrderExtrasValue>) => onChange({ ...value, ...patch });
+  return (
+    <div className="grid gap-3 sm:grid-cols-2">
+      <label className="block">
+        <span className={label}>Muddat (Tayyor bo'lishi)</span>
+        <input type="datetime-local" value={value.deadline} onChange={(e) => set({ deadline: e.target.value })} className={fieldClass} />
+      </label>
+      <label className="block">
+        <span className={label}>Dizaynerga biriktirish (ixtiyoriy)</span>
+        <select value={value.designerId} onChange={(e) => set({ designerId: e.target.value })} className={fieldClass}>
+          <option value="">-- Tanlanmagan --</option>
+          {designers.map((d) => (
+            <option key={d.id} value={String(d.id)}>
+              {d.username}
+            </option>
+          ))}
+        </select>
+      </label>
+      {value.designerId !== "" && (
+        <label className="block sm:col-span-2">
+          <span className={label}>Vazifa tavsifi (Dizayner uchun)</span>
+          <textarea
+            rows={3}
+            value={value.task}
+            placeholder="Dizayner nima qilishi kerak? (Masalan: Akmal aka uchun 3x6 banner dizayni, qizil fonda)"
+            onChange={(e) => set({ task: e.target.value })}
+            className={fieldClass}
+          />
+        </label>
+      )}
+    </div>
+  );
+}

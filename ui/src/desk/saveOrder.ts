@@ -1,0 +1,38 @@
+import { RpcClient } from "../lib/RpcClient";
+import type { CartLine } from "./cart";
+import type { OrderExtrasValue } from "./OrderExtras";
+import type { PaymentTermsValue } from "./PaymentTerms";
+
+const orNull = (text: string) => (text === "" ? null : text);
+
+/** The create_order arguments (also create_corporate_order's); empty optional texts go as null. */
+export function orderArguments(customerId: string, cart: CartLine[], extras: OrderExtrasValue, terms: PaymentTermsValue) {
+  return {
+    customerId: Number.parseInt(customerId, 10),
+    items: cart.map((line) => ({
+      service_id: line.service_id,
+      quantity: line.quantity,
+      price: line.price,
+      unit: line.unit || "dona",
+    })),
+    deadline: orNull(extras.deadline),
+    designerId: extras.designerId === "" ? null : Number.parseInt(extras.designerId, 10),
+    taskDescription: orNull(extras.task),
+    paymentType: terms.kind,
+    debtDeadline: orNull(terms.debtDeadline),
+    initialPayment: terms.initialPayment === "" ? 0 : Number(terms.initialPayment),
+  };
+}
+
+/**
+ * Creates the order with `command`, then, when a designer is chosen, assigns
+ * it, strictly one after the other. Resolves with the new id; a failure of
+ * either rejects (the order then may already exist).
+ */
+export async function createAndAssign(command: string, args: object, designerId: string): Promise<number> {
+  const id = await RpcClient<number>(command, args);
+  if (designerId !== "") {
+    await RpcClient("assign_to_designer", { orderId: id, designerId: Number.parseInt(designerId, 10) });
+  }
+  return id;
+}

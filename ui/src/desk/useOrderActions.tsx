@@ -1,0 +1,120 @@
+import { Check, Pencil, Printer, Send, Trash2, type LucideIcon } from "lucide-react";
+import { useState } from "react";
+import { ConfirmDialog } from "../dialogs/ConfirmDialog";
+import { OrderEditModal } from "../dialogs/OrderEditModal";
+import { SendToPrintModal } from "../dialogs/SendToPrintModal";
+import { RpcClient } from "../lib/RpcClient";
+import type { User } from "../lib/types";
+
+interface OrderActionsOptions {
+  printers: User[];
+  reloadActive: () => Promise<void>;
+  /** The desk's full loading, after a printer quick-add. */
+  reloadAll: () => Promise<void>;
+  showToast: (message: string) => void;
+  /** Where a failed printer quick-add is shown: the message box, or the desk's toast (dealer desk). */
+  quickAddFailure?: "alert" | "toast";
+}
+
+type Pending = { kind: "complete" | "delete"; orderId: number };
+
+/**
+ * The row actions every desk shares: completion and delete behind their
+ * confirmation, the edit dialog and send-to-print. Returns the openers and
+ * the dialogs to place in the screen.
+ */
+export function useOrderActions({ printers, reloadActive, reloadAll, showToast, quickAddFailure = "alert" }: OrderActionsOptions) {
+  const [pending, setPending] = useState<Pending | null>(null);
+  const [running, setRunning] = useState(false);
+  const [editId, setEditId] = useState<number | null>(null);
+  const [printId, setPrintId] = useState<number | null>(null);
+
+  const confirm = async () => {
+    if (!pending || running) return;
+    setRunning(true);
+    try {
+      if (pending.kind === "complete") {
+        await RpcClient("update_order_status", { orderId: pending.orderId, status: "Yakunlangan", reasonForRework: null, printerId: null });
+      } else {
+        await RpcClient("delete_order", { id: pending.orderId });
+      }
+      await reloadActive();
+      setPending(null);
+    } catch (error) {
+      showToast(`Xato: ${String(error)}`);
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  const dialogs = (
+    <>
+      <ConfirmDialog
+        show={pending !== null}
+        type={pending?.kind === "complete" ? "confirm" : "delete"}
+        title={pending?.kind === "complete" ? "Yakunlash" : "Buyurtmani o'chirish"}
+        message={pending?.kind === "complete" ? "Ushbu buyurtmani yakunlangan deb belgilaysizmi?" : "Bu amalni orqaga qaytarib bo'lmaydi!"}
+        busy={running}
+        onConfirm={() => void confirm()}
+        onCancel={() => setPending(null)}
+      />
+      {editId !== null && (
+        <OrderEditModal
+          orderId={editId}
+          onClose={() => setEditId(null)}
+          onSaved={() => {
+            setEditId(null);
+            void reloadActive();
+          }}
+        />
+      )}
+      <SendToPrintModal
+        show={printId !== null}
+        orderId={printId ?? 0}
+        printers={printers}
+        onClose={() => setPrintId(null)}
+        onSent={() => {
+          setPrintId(null);
+          void reloadActive();
+        }}
+        onPrinterCreated={reloadAll}
+        onSendFailed={showToast}
+        onQuickAddFailed={(message) => (quickAddFailure === "toast" ? showToast(message) : window.alert(message))}
+      />
+    </>
+  );
+
+  return {
+    askComplete: (orderId: number) => setPending({ kind: "complete", orderId }),
+    askDelete: (orderId: number) => setPending({ kind: "delete", orderId }),
+    edit: (orderId: number) => setEditId(orderId),
+    sendToPrint: (orderId: number) => setPrintId(orderId),
+    dialogs,
+  };
+}
+
+interface RowButtonProps {
+  title: string;
+  icon: LucideIcon;
+  onClick: () => void;
+  tone?: "indigo" | "emerald" | "rose" | "slate" | "amber";
+}
+
+const tones = {
+  indigo: "text-indigo-600 hover:bg-indigo-50 dark:text-indigo-400 dark:hover:bg-indigo-900/30",
+  emerald: "text-emerald-600 hover:bg-emerald-50 dark:text-emerald-400 dark:hover:bg-emerald-900/30",
+  rose: "text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30",
+  slate: "text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800",
+  amber: "text-amber-600 hover:bg-amber-50 dark:text-amber-400 dark:hover:bg-amber-900/30",
+};
+
+/** An icon button of a row, named by its tooltip. */
+export function RowButton({ title, icon: Icon, onClick, tone = "slate" }: RowButtonProps) {
+  return (
+    <button type="button" title={title} aria-label={title} onClick={onClick} className={`rounded-lg p-1.5 ${tones[tone]}`}>
+      <Icon className="h-4 w-4" />
+    </button>
+  );
+}
+
+export const rowIcons = { print: Printer, edit: Pencil, send: Send, complete: Check, remove: Trash2 };

@@ -1,0 +1,194 @@
+import { X } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { Customer, OrderDetail, OrderItem } from "../lib/records";
+import { RpcClient } from "../lib/RpcClient";
+
+interface OrderEditModalProps {
+  orderId: number;
+  onClose: () => void;
+  /** The desk then hides the dialog and reloads its active list. */
+  onSaved: () => void;
+}
+
+/** A number field's text as a number; an emptied field gives 0. */
+function fieldNumber(text: string): number {
+  const n = Number(text);
+  return text === "" || Number.isNaN(n) ? 0 : n;
+}
+
+/**
+ * Edits an order's customer, deadline, task and item lines in place. The
+ * order is loaded afresh at each opening; a failed load closes the dialog.
+ */
+export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProps) {
+  const [loading, setLoading] = useState(true);
+  const [order, setOrder] = useState<OrderDetail | null>(null);
+  const [customers, setCustomers] = useState<Customer[]>([]);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    Promise.all([RpcClient<OrderDetail>("get_order_by_id", { orderId }), RpcClient<Customer[]>("get_customers")])
+      .then(([detail, list]) => {
+        if (!current) return;
+        setOrder(detail);
+        setCustomers(list);
+      })
+      .catch((error) => {
+        if (!current) return;
+        window.alert(`Xatolik: ${String(error)}`);
+        onClose();
+      })
+      .finally(() => {
+        if (current) setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+    // onClose is the desk's; a new function on each desk render must not reload the order.
+  }, [orderId]);
+
+  if (loading || !order) {
+    return (
+      <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 backdrop-blur-sm">
+        {loading && <p className="text-lg font-semibold text-white">Yuklanmoqda...</p>}
+      </div>
+    );
+  }
+
+  const change = (patch: Partial<OrderDetail>) => setOrder({ ...order, ...patch });
+  const changeItem = (index: number, patch: Partial<OrderItem>) =>
+    change({ items: order.items.map((item, i) => (i === index ? { ...item, ...patch } : item)) });
+
+  const save = async () => {
+    if (saving) return;
+    setSaving(true);
+    try {
+      await RpcClient("update_order", {
+        orderId: order.id,
+        customerId: order.customer_id,
+        items: order.items,
+        deadline: order.deadline ?? null,
+        designerId: order.designer_id ?? null,
+        taskDescription: order.task_description ?? null,
+      });
+    } catch (error) {
+      setSaving(false);
+      window.alert(`Xatolik: ${String(error)}`);
+      return;
+    }
+    setSaving(false);
+    onSaved();
+  };
+
+  const field =
+    "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+  const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="order-edit-title"
+        className="max-h-[90vh] w-full max-w-2xl overflow-y-auto rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
+      >
+        <div className="mb-4 flex items-center justify-between">
+          <h3 id="order-edit-title" className="text-lg font-bold text-slate-900 dark:text-white">
+            Buyurtmani O'zgartirish #{orderId}
+          </h3>
+          <button
+            type="button"
+            onClick={onClose}
+            aria-label="Yopish"
+            className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
+          >
+            <X className="h-5 w-5" />
+          </button>
+        </div>
+        <div className="space-y-4">
+          <label className="block">
+            <span className={label}>Mijoz</span>
+            <select
+              value={String(order.customer_id)}
+              onChange={(e) => change({ customer_id: Number(e.target.value) })}
+              className={field}
+            >
+              {customers.map((c) => (
+                <option key={c.id} value={String(c.id)}>
+                  {c.name}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="block">
+            <span className={label}>Muddat</span>
+            <input
+              type="datetime-local"
+              value={order.deadline ?? ""}
+              onChange={(e) => change({ deadline: e.target.value })}
+              className={field}
+            />
+          </label>
+          <label className="block">
+            <span className={label}>Izoh / Topshiriq</span>
+            <textarea
+              rows={3}
+              value={order.task_description ?? ""}
+              onChange={(e) => change({ task_description: e.target.value })}
+              className={field}
+            />
+          </label>
+          <div>
+            <span className={label}>Xizmatlar</span>
+            <div className="space-y-2" data-testid="edit-items">
+              {order.items.map((item, i) => (
+                <div key={item.id ?? i} className="flex gap-2">
+                  <input
+                    type="text"
+                    aria-label="Xizmat nomi"
+                    value={item.custom_name || item.service_name || ""}
+                    onChange={(e) => changeItem(i, { custom_name: e.target.value })}
+                    className={`${field} flex-1`}
+                  />
+                  <input
+                    type="number"
+                    aria-label="Miqdor"
+                    value={String(item.quantity)}
+                    onChange={(e) => changeItem(i, { quantity: fieldNumber(e.target.value) })}
+                    className={`${field} w-20`}
+                  />
+                  <input
+                    type="number"
+                    aria-label="Narx"
+                    value={String(item.price)}
+                    onChange={(e) => changeItem(i, { price: fieldNumber(e.target.value) })}
+                    className={`${field} w-32`}
+                  />
+                </div>
+              ))}
+            </div>
+          </div>
+        </div>
+        <div className="mt-6 flex gap-3">
+          <button
+            type="button"
+            onClick={onClose}
+            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
+          >
+            Bekor qilish
+          </button>
+          <button
+            type="button"
+            onClick={() => void save()}
+            disabled={saving}
+            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            Saqlash
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

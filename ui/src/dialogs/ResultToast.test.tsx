@@ -1,0 +1,60 @@
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ResultToast } from "./ResultToast";
+
+const closingLine = "Muvaffaqiyatli saqlandi. Oyna o'z-o'zidan yopiladi.";
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("ResultToast", () => {
+  it.each([
+    [42, "#42"],
+    [0, null],
+    [undefined, null],
+    [null, null],
+  ])("with order id %s shows the id box %s and the fixed closing line", (orderId, box) => {
+    render(<ResultToast isOpen onClose={() => {}} message="Buyurtma saqlandi!" orderId={orderId} />);
+    const card = screen.getByTestId("result-toast");
+    expect(card.querySelector("h3")?.textContent).toBe("Buyurtma saqlandi!");
+    expect(card.lastElementChild?.textContent).toBe(closingLine);
+    const idBox = screen.queryByTestId("result-toast-order");
+    if (box === null) {
+      expect(idBox).toBeNull();
+    } else {
+      expect(idBox?.textContent).toBe(`Buyurtma ID${box}`);
+    }
+  });
+
+  it("closes itself 3000 ms after it opens, even when the screen re-renders with a new onClose", () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const { rerender } = render(<ResultToast isOpen onClose={first} message="a" />);
+    act(() => vi.advanceTimersByTime(2000));
+    rerender(<ResultToast isOpen onClose={second} message="a" />);
+    act(() => vi.advanceTimersByTime(999));
+    expect(first).not.toHaveBeenCalled();
+    expect(second).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1));
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(1);
+  });
+
+  it("clears its timer when closed early or removed, and restarts it at the next opening", () => {
+    const onClose = vi.fn();
+    const { rerender, unmount } = render(<ResultToast isOpen onClose={onClose} message="a" />);
+    act(() => vi.advanceTimersByTime(2500));
+    rerender(<ResultToast isOpen={false} onClose={onClose} message="a" />);
+    expect(screen.queryByTestId("result-toast")).toBeNull();
+    rerender(<ResultToast isOpen onClose={onClose} message="b" />);
+    act(() => vi.advanceTimersByTime(2999));
+    expect(onClose).not.toHaveBeenCalled();
+    unmount();
+    act(() => vi.advanceTimersByTime(5000));
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});

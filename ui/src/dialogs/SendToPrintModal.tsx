@@ -1,0 +1,165 @@
+import { Printer } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { User } from "../lib/types";
+import { RpcClient } from "../lib/RpcClient";
+import { settings } from "../lib/settings";
+
+interface SendToPrintModalProps {
+  show: boolean;
+  orderId: number;
+  /** The users whose role is exactly "pechatchi", from the desk's last get_users. */
+  printers: User[];
+  onClose: () => void;
+  /** The order went to print: the desk hides the dialog and reloads its active orders. */
+  onSent: () => void;
+  /** A printer was created: the desk reloads its lists (awaited before the new printer is selected). */
+  onPrinterCreated: () => Promise<void>;
+  /** A failed hand-over: shown in the desk's ResultToast. */
+  onSendFailed: (message: string) => void;
+  /** A failed quick-add: the message box or the desk's ResultToast, as the desk decides. */
+  onQuickAddFailed: (message: string) => void;
+}
+
+/** Hands an order to a printer, with a quick way to create a printer account. */
+export function SendToPrintModal(props: SendToPrintModalProps) {
+  const { show, orderId, printers, onClose, onSent, onPrinterCreated, onSendFailed, onQuickAddFailed } = props;
+  const [selected, setSelected] = useState("");
+  const [formOpen, setFormOpen] = useState(false);
+  const [username, setUsername] = useState("");
+  const [telegramId, setTelegramId] = useState("");
+  const [sending, setSending] = useState(false);
+  const [adding, setAdding] = useState(false);
+
+  useEffect(() => {
+    if (!show) return;
+    setSelected("");
+    setFormOpen(false);
+    setSending(false);
+    setAdding(false);
+  }, [show, orderId]);
+
+  if (!show) return null;
+
+  const addPrinter = async () => {
+    if (username === "" || adding) return;
+    setAdding(true);
+    try {
+      const id = await RpcClient<number>("create_user", {
+        username,
+        passwordHash: settings.printerDefaultPassword,
+        role: "pechatchi",
+        baseSalary: 0,
+        telegramId: telegramId === "" ? null : telegramId,
+      });
+      await onPrinterCreated();
+      setSelected(String(id));
+      setFormOpen(false);
+      setUsername("");
+      setTelegramId("");
+    } catch (error) {
+      onQuickAddFailed(`Xato: ${String(error)}`);
+    } finally {
+      setAdding(false);
+    }
+  };
+
+  const send = async () => {
+    if (sending) return;
+    setSending(true);
+    try {
+      await RpcClient("update_order_status", {
+        orderId,
+        status: "pechatga_otkazildi",
+        reasonForRework: null,
+        printerId: selected === "" ? null : Number.parseInt(selected, 10),
+      });
+    } catch (error) {
+      setSending(false);
+      onSendFailed(`Xato: ${String(error)}`);
+      return;
+    }
+    setSending(false);
+    onSent();
+  };
+
+  const field =
+    "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="send-to-print-title"
+        className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
+      >
+        <h3 id="send-to-print-title" className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+          <Printer className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
+          Pechatga yuborish
+        </h3>
+        <div className="mb-2 flex items-center justify-between gap-2">
+          <span className="text-sm font-medium text-slate-700 dark:text-slate-200">Mas'ul shaxsni tanlang (Pechatchi)</span>
+          <button
+            type="button"
+            onClick={() => setFormOpen((open) => !open)}
+            className="shrink-0 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
+          >
+            {formOpen ? "Bekor qilish" : "+ Yangi pechatchi"}
+          </button>
+        </div>
+        {formOpen ? (
+          <div className="mb-6 space-y-2">
+            <input
+              type="text"
+              value={username}
+              placeholder="Ismi (Username)"
+              onChange={(e) => setUsername(e.target.value)}
+              className={field}
+            />
+            <input
+              type="text"
+              value={telegramId}
+              placeholder="Telegram ID (ixtiyoriy, masalan 123456)"
+              onChange={(e) => setTelegramId(e.target.value)}
+              className={field}
+            />
+            <button
+              type="button"
+              onClick={() => void addPrinter()}
+              disabled={username === "" || adding}
+              className="w-full rounded-xl bg-emerald-600 py-2 text-sm font-semibold text-white hover:bg-emerald-700 disabled:cursor-not-allowed disabled:opacity-50"
+            >
+              Qo'shish va Tanlash
+            </button>
+          </div>
+        ) : (
+          <select value={selected} onChange={(e) => setSelected(e.target.value)} className={`mb-6 ${field}`}>
+            <option value="">-- Pechatchi yo'q --</option>
+            {printers.map((p) => (
+              <option key={p.id} value={String(p.id)}>
+                {p.username}
+              </option>
+            ))}
+          </select>
+        )}
+        <div className="flex gap-3">
+          <button
+            type="button"
+            onClick={onClose}
+            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
+          >
+            Bekor qilish
+          </button>
+          <button
+            type="button"
+            onClick={() => void send()}
+            disabled={sending}
+            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            Yuborish
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

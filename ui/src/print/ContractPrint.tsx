@@ -1,0 +1,152 @@
+import { useState } from "react";
+import { grouped, soum } from "../lib/format";
+import type { Customer } from "../lib/records";
+import { settings } from "../lib/settings";
+import { CONTRACT_SECTIONS, TOTAL_CLAUSE } from "./contractClauses";
+import { contractDate, itemTitle, printedCustomer, type ContractPrintData } from "./contractData";
+
+export type ContractVariant = "pos" | "corporate";
+
+interface ContractPrintProps {
+  data: ContractPrintData;
+  customers: Customer[];
+  variant: ContractVariant;
+}
+
+const BLANK_NAME = "_________________________________";
+
+// While the contract is shown it owns the printed page: no page margin, its own inner margins.
+const PRINT_RULES = `@media print {
+  @page { size: auto; margin: 0; }
+  #print-section {
+    position: absolute !important;
+    top: 0 !important;
+    left: 0 !important;
+    width: 100% !important;
+    margin: 0 !important;
+    padding: 15mm 20mm !important;
+    box-sizing: border-box !important;
+  }
+  #print-section .contract-body { width: 100% !important; }
+}`;
+
+const looks = {
+  pos: { body: "text-[12px] leading-snug", title: "text-sm", date: "text-[12px]", gap: "space-y-2", sign: "w-24" },
+  corporate: { body: "text-[13px] leading-normal", title: "text-lg", date: "text-sm", gap: "space-y-4", sign: "w-40" },
+};
+
+/** The service contract with its order sheet and two signature blocks. */
+export function ContractPrint({ data, customers, variant }: ContractPrintProps) {
+  const [logoShown, setLogoShown] = useState(true);
+  const customer = printedCustomer(data, customers);
+  const executor = settings.executor;
+  const look = looks[variant];
+  const cell = "border border-black px-2 py-1";
+
+  return (
+    <div className={`contract-body bg-white text-black ${look.body} ${look.gap}`} data-variant={variant}>
+      <style>{PRINT_RULES}</style>
+      {logoShown && (
+        <img
+          src="/brovantelsima LOGOO.svg"
+          alt="Brovan Telsima Logo"
+          className="mx-auto h-20"
+          onError={() => setLogoShown(false)}
+        />
+      )}
+      <h1 className={`text-center font-bold uppercase underline ${look.title}`}>
+        Xizmat ko`rsatish shartnomasi № _______
+      </h1>
+      <div className={`flex justify-between ${look.date}`}>
+        <span>{executor.city} sh.</span>
+        <span data-testid="contract-date">{contractDate(data.created_at)}</span>
+      </div>
+      <p className="text-justify">
+        <b>{executor.company}</b>, bundan buyon “Ijrochi” deb yuritiladi, bir tomondan, va Buyurtmachi:{" "}
+        <b>{customer?.name || BLANK_NAME}</b> (F.I.Sh. / Korxona nomi), Manzil: <b>{BLANK_NAME}</b>, Telefon:{" "}
+        <b>{customer?.phone || "__________________"}</b> ikkinchi tomondan, birgalikda “Tomonlar” deb yuritilib, ushbu
+        shartnomani quyidagilar haqida tuzdilar.
+      </p>
+      {CONTRACT_SECTIONS.map((section) => (
+        <section key={section.heading}>
+          <h2 className="text-center font-bold underline">{section.heading}</h2>
+          {section.clauses.map((clause) => (
+            <p key={clause} className="text-justify">
+              {clause === TOTAL_CLAUSE ? (
+                <>
+                  3.1. Buyurtmaning umumiy qiymati <b>{soum(data.total_amount)}</b> ni tashkil etadi.
+                </>
+              ) : (
+                clause
+              )}
+            </p>
+          ))}
+        </section>
+      ))}
+      <section>
+        <h2 className="text-center font-bold underline">BUYURTMA QABUL QILISH VARAQASI</h2>
+        <table className="mt-1 w-full border-collapse">
+          <thead className="bg-gray-200">
+            <tr>
+              {["№", "Xizmat nomi", "Miqdori", "Narxi", "Summa"].map((h) => (
+                <th key={h} className={cell}>
+                  {h}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {data.items.map((item, i) => (
+              <tr key={i}>
+                <td className={cell}>{i + 1}</td>
+                <td className={cell}>{itemTitle(item)}</td>
+                <td className={cell}>{item.quantity}</td>
+                <td className={cell}>{soum(item.price)}</td>
+                <td className={cell}>{soum(item.price * item.quantity)}</td>
+              </tr>
+            ))}
+            <SummaryRow label="JAMI SUMMA:" amount={data.total_amount} />
+            {variant === "pos" && <SummaryRow label="TO'LANDI:" amount={data.paid_amount} />}
+            {variant === "pos" && <SummaryRow label="QOLDIQ:" amount={data.debt_amount} />}
+          </tbody>
+        </table>
+      </section>
+      <div className="grid grid-cols-2 gap-6 pt-2">
+        <div>
+          <p className="bg-gray-200 text-center font-bold">IJROCHI</p>
+          <div className="text-center">
+            <p className="font-bold">{executor.company}</p>
+            <p>Manzil: {executor.address}</p>
+            <p>STIR: {executor.taxId}</p>
+            <p>Hisob raqami: {executor.bankAccount}</p>
+            <p>Bank: {executor.bank}</p>
+            <p>Telefon: {executor.phone}</p>
+          </div>
+          <p className="mt-3">
+            Rahbar / Imzo: <span className={`inline-block border-b border-black ${look.sign}`}>&nbsp;</span> M.O‘.
+          </p>
+        </div>
+        <div>
+          <p className="bg-gray-200 text-center font-bold">BUYURTMACHI</p>
+          <p className="font-bold">{customer?.name || BLANK_NAME}</p>
+          <p>Manzil: ________________________________________________</p>
+          <p>Telefon: {customer?.phone || "______________________________________________"}</p>
+          <p className="mt-3">
+            Buyurtmachi Imzosi: <span className={`inline-block border-b border-black ${look.sign}`}>&nbsp;</span>
+          </p>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function SummaryRow({ label, amount }: { label: string; amount: number | null | undefined }) {
+  return (
+    <tr className="font-bold">
+      <td colSpan={4} className="border border-black px-2 py-1 text-right">
+        {label}
+      </td>
+      <td className="border border-black px-2 py-1">{grouped(amount)} so'm</td>
+    </tr>
+  );
+}
