@@ -22,6 +22,8 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
  */
 export const screens: Partial<Record<TabId, Screen>> = {
   orders: lazyScreen(() => import("../screens/PosScreen/PosScreen"), (m) => m.PosScreen),
+  corporate: lazyScreen(() => import("../screens/CorporateScreen/CorporateScreen"), (m) => m.CorporateScreen),
+  dealers: lazyScreen(() => import("../screens/DealerScreen/DealerScreen"), (m) => m.DealerScreen),
 };
 
 interface ScreenAreaProps {
