@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { orderArguments } from "./saveOrder";
+
+const cart = [{ service_id: 3, name: "Banner", price: 3000, quantity: 0.5, unit: "" }];
+
+describe("orderArguments", () => {
+  it("naqd with untouched fields sends nulls, initialPayment 0 and the unit dona", () => {
+    expect(orderArguments("7", cart, { deadline: "", designerId: "", task: "" }, { kind: "naqd", initialPayment: "", debtDeadline: "" })).toEqual({
+      customerId: 7,
+      items: [{ service_id: 3, quantity: 0.5, price: 3000, unit: "dona" }],
+      deadline: null,
+      designerId: null,
+      taskDescription: null,
+      paymentType: "naqd",
+      debtDeadline: null,
+      initialPayment: 0,
+    });
+  });
+
+  it("nasiya carries the typed initial payment, debt deadline, deadline, designer and task", () => {
+    const args = orderArguments(
+      "12",
+      [{ ...cart[0], unit: "kv.m" }],
+      { deadline: "2026-12-15T10:30", designerId: "4", task: "3x6 banner" },
+      { kind: "nasiya", initialPayment: "500", debtDeadline: "2027-01-10" },
+    );
+    expect(args).toMatchObject({
+      customerId: 12,
+      items: [{ service_id: 3, quantity: 0.5, price: 3000, unit: "kv.m" }],
+      deadline: "2026-12-15T10:30",
+      designerId: 4,
+      taskDescription: "3x6 banner",
+      paymentType: "nasiya",
+      debtDeadline: "2027-01-10",
+      initialPayment: 500,
+    });
+  });
+});

@@ -1,0 +1,307 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { OrderSummary } from "../../lib/records";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
+import { PosScreen } from "./PosScreen";
+
+const socket = vi.hoisted(() => ({ handlers: new Map<string, (event: unknown) => void>(), url: "", disconnected: false }));
+vi.mock("../../lib/SyncSocket", () => ({
+  SyncSocket: (url: string) => {
+    socket.url = url;
+    return {
+      on: (name: string, handler: (event: unknown) => void) => socket.handlers.set(name, handler),
+      disconnect: () => {
+        socket.disconnected = true;
+      },
+    };
+  },
+}));
+
+const customers = [
+  { id: 1, name: "Ali Valiyev", phone: "+998901112233" },
+  { id: 2, name: "Bekzod", phone: "+998935554466" },
+];
+const services = [
+  { id: 10, name: "A3 Rangli nusxa", price: 3000 },
+  { id: 11, name: "Banner", price: 45000 },
+];
+const users = [
+  { id: 1, username: "admin", role: "admin" },
+  { id: 4, username: "dilnoza", role: "dizayner" },
+  { id: 5, username: "pechat1", role: "pechatchi" },
+];
+const row = (id: number, status: string, extra: Partial<OrderSummary> = {}): OrderSummary => ({
+  id,
+  customer_name: "Ali Valiyev",
+  total_amount: 10000,
+  paid_amount: 2000,
+  debt_amount: 8000,
+  status,
+  created_at: "2026-12-16 09:00:00",
+  ...extra,
+});
+
+let alerts: string[];
+beforeEach(() => {
+  alerts = [];
+  socket.handlers.clear();
+  socket.disconnected = false;
+  vi.stubGlobal("alert", (text: string) => alerts.push(text));
+});
+
+function desk(handlers: Record<string, unknown> = {}, role = "kassir") {
+  const rpc = fakeRpc({ get_customers: customers, get_services: services, get_users: users, get_active_orders: [], ...handlers });
+  const view = render(<PosScreen user={{ id: 3, username: "kassa", role }} />);
+  return { rpc, view };
+}
+
+async function pickCustomer(fragment: string, name: string) {
+  const picker = screen.getByTestId("customer-picker");
+  fireEvent.focus(within(picker).getAllByRole("textbox")[0]);
+  fireEvent.change(screen.getByPlaceholderText("Qidirish..."), { target: { value: fragment } });
+  fireEvent.click(await screen.findByText(name));
+}
+
+function addItem(name: string, price: string | null, quantity: string, unit = "dona") {
+  fireEvent.change(screen.getByLabelText("Xizmat nomi"), { target: { value: name } });
+  if (price !== null) fireEvent.change(screen.getByLabelText("Narxi"), { target: { value: price } });
+  fireEvent.change(screen.getByLabelText("Miqdor"), { target: { value: quantity } });
+  fireEvent.change(screen.getByLabelText("O'lchov birligi"), { target: { value: unit } });
+  fireEvent.click(screen.getByText("Savatchaga qo'shish"));
+}
+
+const cartRows = () =>
+  Array.from(screen.getByTestId("cart").querySelectorAll("tbody tr")).map((tr) =>
+    Array.from(tr.children)
+      .slice(0, 4)
+      .map((c) => c.textContent),
+  );
+
+describe("PosScreen", () => {
+  it("loads customers, services and users in turn, then the active orders, and listens to sync service A", async () => {
+    const { rpc, view } = desk();
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_customers", "get_services", "get_users", "get_active_orders"]));
+    expect(socket.url).toBe("http://127.0.0.1:3101");
+    view.unmount();
+    expect(socket.disconnected).toBe(true);
+  });
+
+  it("takes a walk-in order: phone fragment, merge, untruncated total, create then assign, panel filled, form reset", async () => {
+    const { rpc } = desk({ create_order: 51 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("555", "Bekzod");
+    addItem("A3 Rangli nusxa", null, "0.5");
+    addItem("Banner", null, "1");
+    addItem("A3 Rangli nusxa", null, "1");
+    expect(cartRows()).toEqual([
+      ["A3 Rangli nusxa", "3,000 so'm", "1.5", "4,500 so'm"],
+      ["Banner", "45,000 so'm", "1", "45,000 so'm"],
+    ]);
+    expect(screen.getByTestId("cart-total").textContent).toBe("49,500 so'm");
+    fireEvent.change(screen.getByLabelText("Dizaynerga biriktirish (ixtiyoriy)"), { target: { value: "4" } });
+    fireEvent.change(screen.getByLabelText("Vazifa tavsifi (Dizayner uchun)"), { target: { value: "Logo" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
+    expect(screen.getByTestId("result-toast-order").textContent).toBe("Buyurtma ID#51");
+    const sent = rpc.commands();
+    expect(sent.slice(sent.indexOf("create_order"))).toEqual(["create_order", "assign_to_designer", "get_active_orders"]);
+    expect(rpc.payloads("create_order")).toEqual([
+      {
+        customerId: 2,
+        items: [
+          { service_id: 10, quantity: 1.5, price: 3000, unit: "dona" },
+          { service_id: 11, quantity: 1, price: 45000, unit: "dona" },
+        ],
+        deadline: null,
+        designerId: 4,
+        taskDescription: "Logo",
+        paymentType: "naqd",
+        debtDeadline: null,
+        initialPayment: 0,
+      },
+    ]);
+    expect(rpc.payloads("assign_to_designer")).toEqual([{ orderId: 51, designerId: 4 }]);
+    const panel = screen.getByTestId("payment-panel");
+    expect((within(panel).getByPlaceholderText("Masalan: 1024") as HTMLInputElement).value).toBe("51");
+    expect((within(panel).getByPlaceholderText("0") as HTMLInputElement).value).toBe("49500");
+    expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
+    expect((screen.getByLabelText("Dizaynerga biriktirish (ixtiyoriy)") as HTMLSelectElement).value).toBe("");
+    expect(document.getElementById("print-section")?.textContent).toContain("Bekzod");
+  });
+
+  it("sends one order however often the save is clicked while create_order runs", async () => {
+    let answer!: (id: number) => void;
+    const { rpc } = desk({ create_order: () => new Promise<number>((r) => (answer = r)) });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("ali", "Ali Valiyev");
+    addItem("Banner", null, "1");
+    const save = screen.getByText("Buyurtmani Tasdiqlash");
+    fireEvent.click(save);
+    fireEvent.click(save);
+    fireEvent.click(save);
+    await act(async () => answer(52));
+    await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
+    expect(rpc.payloads("create_order")).toHaveLength(1);
+  });
+
+  it("a refused save shows Xatolik and keeps the form", async () => {
+    const { rpc } = desk({ create_order: new Refusal("FOREIGN KEY constraint failed") });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("ali", "Ali Valiyev");
+    addItem("Banner", null, "2");
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText("Xatolik: Error: FOREIGN KEY constraint failed");
+    expect(cartRows()).toEqual([["Banner", "45,000 so'm", "2", "90,000 so'm"]]);
+    expect(rpc.payloads("assign_to_designer")).toEqual([]);
+  });
+
+  it.each([
+    ["an unknown name", "Vizitka", "Vizitka"],
+    ["a name differing only in letter case", "banner", "banner"],
+  ])("enters %s in the price list at the typed price", async (_, typed, shown) => {
+    const { rpc } = desk({ create_service: 77 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    addItem(typed, "1200", "2");
+    await waitFor(() => expect(cartRows()).toEqual([[shown, "1,200 so'm", "2", "2,400 so'm"]]));
+    expect(rpc.payloads("create_service")).toEqual([{ name: typed, price: 1200 }]);
+    await waitFor(() => expect(rpc.commands().filter((c) => c === "get_customers")).toHaveLength(2));
+  });
+
+  it.each([
+    ["a negative price", "-5", "1"],
+    ["quantity 0", "100", "0"],
+  ])("adds nothing and sends nothing for %s", async (_, price, quantity) => {
+    const { rpc } = desk();
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    addItem("Vizitka", price, quantity);
+    await act(async () => {});
+    expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
+    expect(rpc.payloads("create_service")).toEqual([]);
+  });
+
+  it("a refused new service adds nothing and says why", async () => {
+    const { rpc } = desk({ create_service: new Refusal("UNIQUE constraint failed") });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    addItem("Vizitka", "100", "1");
+    await waitFor(() => expect(alerts).toEqual(["Xatolik: Xizmat yaratishda muammo - Error: UNIQUE constraint failed"]));
+    expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
+  });
+
+  it("the panel pays #45 with 125 as Avans, prints a receipt from the row and empties its fields", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const print = vi.fn();
+    vi.stubGlobal("print", print);
+    const { rpc } = desk({ get_active_orders: [row(45, "Yangi")] });
+    await screen.findByText("#45");
+    const panel = screen.getByTestId("payment-panel");
+    fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "#45" } });
+    fireEvent.change(within(panel).getByPlaceholderText("0"), { target: { value: "12.5" } });
+    expect((within(panel).getByRole("combobox") as HTMLSelectElement).value).toBe("Naqd");
+    fireEvent.click(within(panel).getByText("To'lovni tasdiqlash"));
+    await waitFor(() => expect(alerts).toEqual(["To'lov muvaffaqiyatli qabul qilindi!"]));
+    expect(rpc.payloads("add_payment")).toEqual([{ orderId: 45, amount: 125, paymentType: "Avans" }]);
+    expect((within(panel).getByPlaceholderText("Masalan: 1024") as HTMLInputElement).value).toBe("");
+    const receipt = document.getElementById("print-section")!;
+    expect(receipt.textContent).toContain("TO'LANDI:2,125 so'm");
+    expect(receipt.textContent).toContain("QOLDIQ:7,875 so'm");
+    expect(print).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTime(500));
+    expect(print).toHaveBeenCalledTimes(1);
+    vi.useRealTimers();
+  });
+
+  it("the panel refuses a text without digits and keeps a refused payment as typed", async () => {
+    const { rpc } = desk({ add_payment: new Refusal("Buyurtma topilmadi") });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    const panel = screen.getByTestId("payment-panel");
+    fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "abc" } });
+    fireEvent.change(within(panel).getByPlaceholderText("0"), { target: { value: "100" } });
+    fireEvent.click(within(panel).getByText("To'lovni tasdiqlash"));
+    await screen.findByText("Iltimos to'g'ri raqam kiriting!");
+    expect(rpc.payloads("add_payment")).toEqual([]);
+    fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "999" } });
+    fireEvent.change(within(panel).getByRole("combobox"), { target: { value: "Click" } });
+    fireEvent.click(within(panel).getByText("To'lovni tasdiqlash"));
+    await waitFor(() => expect(alerts).toEqual(["Xatolik: Error: Buyurtma topilmadi"]));
+    expect(rpc.payloads("add_payment")).toEqual([{ orderId: 999, amount: 100, paymentType: "Click" }]);
+    expect((within(panel).getByPlaceholderText("Masalan: 1024") as HTMLInputElement).value).toBe("999");
+  });
+
+  it.each([
+    ["kassir", { 1: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash"], 2: ["Shartnomani Pechat Qilish", "Tahrirlash"], 3: ["Shartnomani Pechat Qilish", "Tahrirlash", "Yakunlash"] }],
+    ["admin", { 1: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash", "O'chirish"], 2: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash", "O'chirish"], 3: ["Shartnomani Pechat Qilish", "Tahrirlash", "Yakunlash", "O'chirish"] }],
+  ])("row actions for %s", async (role, expected) => {
+    desk({ get_active_orders: [row(1, "Yangi"), row(2, "Tasdiqlash kutilmoqda"), row(3, "PECHATGA_OTKAZILDI")] }, role);
+    await screen.findByText("#3");
+    for (const [id, titles] of Object.entries(expected)) {
+      const tr = document.querySelector(`tr[data-order-id="${id}"]`)!;
+      expect(Array.from(tr.querySelectorAll("button")).map((b) => b.title)).toEqual(titles);
+    }
+  });
+
+  it("completion goes through the confirm look; a refusal shows Xato and keeps the dialog, a success reloads and hides it", async () => {
+    let refuse = true;
+    const { rpc } = desk({
+      get_active_orders: [row(3, "pechatda")],
+      update_order_status: () => (refuse ? new Refusal("Failed to acquire lock") : null),
+    });
+    await screen.findByText("#3");
+    fireEvent.click(screen.getByTitle("Yakunlash"));
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.getAttribute("data-look")).toBe("confirm");
+    expect(within(dialog).getByText("Ushbu buyurtmani yakunlangan deb belgilaysizmi?")).toBeTruthy();
+    fireEvent.click(within(dialog).getByText("Tasdiqlash"));
+    await screen.findByText("Xato: Error: Failed to acquire lock");
+    expect(screen.getByText("Ushbu buyurtmani yakunlangan deb belgilaysizmi?")).toBeTruthy();
+    refuse = false;
+    const loadsBefore = rpc.payloads("get_active_orders").length;
+    fireEvent.click(screen.getByText("Tasdiqlash"));
+    await waitFor(() => expect(screen.queryByText("Ushbu buyurtmani yakunlangan deb belgilaysizmi?")).toBeNull());
+    expect(rpc.payloads("update_order_status").at(-1)).toEqual({ orderId: 3, status: "Yakunlangan", reasonForRework: null, printerId: null });
+    expect(rpc.payloads("get_active_orders").length).toBe(loadsBefore + 1);
+  });
+
+  it("delete confirmed sends delete_order with the id", async () => {
+    const { rpc } = desk({ get_active_orders: [row(8, "Yangi")] }, "admin");
+    await screen.findByText("#8");
+    fireEvent.click(screen.getByTitle("O'chirish"));
+    expect(screen.getByText("Buyurtmani o'chirish")).toBeTruthy();
+    expect(screen.getByText("Bu amalni orqaga qaytarib bo'lmaydi!")).toBeTruthy();
+    fireEvent.click(within(screen.getByRole("dialog")).getByText("O'chirish"));
+    await waitFor(() => expect(rpc.payloads("delete_order")).toEqual([{ id: 8 }]));
+  });
+
+  it("a status_changed event reloads the list while a dialog is open and leaves the dialog as it was", async () => {
+    let list = [row(1, "Yangi")];
+    const { rpc } = desk({ get_active_orders: () => list }, "admin");
+    await screen.findByText("#1");
+    fireEvent.click(screen.getByTitle("Pechatga yuborish / Tasdiqlash"));
+    fireEvent.change(within(screen.getByRole("dialog")).getByRole("combobox"), { target: { value: "5" } });
+    list = [row(1, "Yangi"), row(2, "Yangi", { customer_name: "Bekzod" })];
+    act(() => socket.handlers.get("status_changed")!({ orderId: 2, status: "Yangi" }));
+    await screen.findByText("#2");
+    expect(rpc.payloads("get_active_orders").length).toBe(2);
+    const dialogSelect = within(screen.getByRole("dialog")).getByRole("combobox") as HTMLSelectElement;
+    expect(dialogSelect.value).toBe("5");
+  });
+
+  it("prints an order from the list with titles from service_name, 500 ms after the detail arrives", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const print = vi.fn();
+    vi.stubGlobal("print", print);
+    desk({
+      get_active_orders: [row(4, "Yangi")],
+      get_order_by_id: {
+        id: 4, customer_id: 1, customer_name: "Ali Valiyev", customer_phone: "", total_amount: 9000, paid_amount: 0, debt_amount: 9000,
+        status: "Yangi", created_at: "2026-12-16 09:00:00",
+        items: [{ id: 1, service_id: 10, service_name: "A3 Rangli nusxa", quantity: 3, price: 3000, unit: "dona", custom_name: null }],
+      },
+    });
+    await screen.findByText("#4");
+    fireEvent.click(screen.getByTitle("Shartnomani Pechat Qilish"));
+    await waitFor(() => expect(document.getElementById("print-section")?.textContent).toContain("A3 Rangli nusxa"));
+    await act(async () => vi.advanceTimersByTime(500));
+    expect(print).toHaveBeenCalledTimes(1);
+    vi.useRealTimers();
+  });
+});
