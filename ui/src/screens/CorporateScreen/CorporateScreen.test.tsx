@@ -2,9 +2,16 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
 import type { OrderSummary } from "../../lib/records";
-import { deferred, fakeService, type Handler, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { APPROVAL_QUESTION } from "./approval";
 import { CorporateScreen } from "./CorporateScreen";
+
+/** A promise with its resolve at hand, for an answer kept waiting. */
+function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
 
 const admin = { id: 1, username: "admin", role: "admin" };
 const manager = { id: 2, username: "olim", role: "menejer" };
@@ -22,10 +29,10 @@ const order = (over: Partial<OrderSummary> = {}): OrderSummary => ({
 });
 
 let rows: OrderSummary[];
-let sent: SentCommand[];
+let rpc: ReturnType<typeof fakeRpc>;
 
-function serve(extra: Record<string, Handler> = {}) {
-  sent = fakeService({
+function serve(extra: Record<string, unknown> = {}) {
+  rpc = fakeRpc({
     get_customers: () => [{ id: 3, name: "Alfa MChJ", phone: "+998901234567" }],
     get_services: () => [{ id: 11, name: "Banner", price: 45000 }],
     get_users: () => [],
@@ -34,11 +41,11 @@ function serve(extra: Record<string, Handler> = {}) {
   });
 }
 
-const commands = (name: string) => sent.filter((s) => s.command === name);
+const payloads = (name: string) => rpc.payloads(name);
 
 async function open(user = admin) {
   render(<CorporateScreen user={user} />);
-  await waitFor(() => expect(commands("get_active_orders")).toHaveLength(1));
+  await waitFor(() => expect(payloads("get_active_orders")).toHaveLength(1));
   if (rows.length > 0) await screen.findByText(`#${rows[0].id}`);
 }
 
@@ -61,17 +68,17 @@ describe("CorporateScreen approval", () => {
 
     await screen.findByText("Buyurtma tasdiqlandi va qarz yopildi!");
     expect(confirm).toHaveBeenCalledWith(APPROVAL_QUESTION);
-    expect(commands("process_corporate_payment").map((s) => s.payload)).toEqual([
+    expect(payloads("process_corporate_payment")).toEqual([
       { orderId: 7, amount: 400000, paymentType: "Perechisleniya" },
     ]);
-    await waitFor(() => expect(commands("get_active_orders")).toHaveLength(2));
+    await waitFor(() => expect(payloads("get_active_orders")).toHaveLength(2));
   });
 
   it("sends nothing when the confirmation is cancelled", async () => {
     vi.spyOn(window, "confirm").mockReturnValue(false);
     await open();
     fireEvent.click(rowOf(7).getByText("Tasdiqlash"));
-    expect(commands("process_corporate_payment")).toHaveLength(0);
+    expect(payloads("process_corporate_payment")).toHaveLength(0);
   });
 
   it("sends amount 0 for a row without debt", async () => {
@@ -80,15 +87,13 @@ describe("CorporateScreen approval", () => {
     await open();
     expect(rowOf(7).queryByText("To'lov")).toBeNull();
     fireEvent.click(rowOf(7).getByText("Tasdiqlash"));
-    await waitFor(() => expect(commands("process_corporate_payment")).toHaveLength(1));
-    expect(commands("process_corporate_payment")[0].payload).toEqual({ orderId: 7, amount: 0, paymentType: "Perechisleniya" });
+    await waitFor(() => expect(payloads("process_corporate_payment")).toHaveLength(1));
+    expect(payloads("process_corporate_payment")[0]).toEqual({ orderId: 7, amount: 0, paymentType: "Perechisleniya" });
   });
 
   it("shows the refusal in the toast", async () => {
     serve({
-      process_corporate_payment: () => {
-        throw new Error("Buyurtma topilmadi");
-      },
+      process_corporate_payment: () => new Refusal("Buyurtma topilmadi"),
     });
     vi.spyOn(window, "confirm").mockReturnValue(true);
     await open();
@@ -103,12 +108,12 @@ describe("CorporateScreen approval", () => {
     await open();
     const button = rowOf(7).getByText("Tasdiqlash");
     fireEvent.click(button);
-    await waitFor(() => expect(commands("process_corporate_payment")).toHaveLength(1));
+    await waitFor(() => expect(payloads("process_corporate_payment")).toHaveLength(1));
     fireEvent.click(button);
     fireEvent.click(button);
     answer.resolve(null);
     await screen.findByText("Buyurtma tasdiqlandi va qarz yopildi!");
-    expect(commands("process_corporate_payment")).toHaveLength(1);
+    expect(payloads("process_corporate_payment")).toHaveLength(1);
   });
 
   it.each([
@@ -138,17 +143,17 @@ describe("CorporateScreen row payment", () => {
   it("refuses an amount over the debt by a fraction before anything is sent", async () => {
     await payTyped("400000.01");
     await screen.findByText(OVER_DEBT_MESSAGE);
-    expect(commands("add_payment")).toHaveLength(0);
+    expect(payloads("add_payment")).toHaveLength(0);
   });
 
   it("sends an amount equal to the debt, prints the receipt from the row and reloads", async () => {
     const print = vi.spyOn(window, "print").mockImplementation(() => {});
     await payTyped("400000");
-    await waitFor(() => expect(commands("add_payment")).toHaveLength(1));
-    expect(commands("add_payment")[0].payload).toEqual({ orderId: 7, amount: 400000, paymentType: "Naqd" });
+    await waitFor(() => expect(payloads("add_payment")).toHaveLength(1));
+    expect(payloads("add_payment")[0]).toEqual({ orderId: 7, amount: 400000, paymentType: "Naqd" });
     await waitFor(() => expect(print).toHaveBeenCalledTimes(1), { timeout: 2000 });
     expect(screen.queryByText("To'lash")).toBeNull();
-    await waitFor(() => expect(commands("get_active_orders")).toHaveLength(2));
+    await waitFor(() => expect(payloads("get_active_orders")).toHaveLength(2));
     // The receipt: the corporate contract with the amounts after the payment and only the total row.
     const block = document.getElementById("print-section") as HTMLElement;
     expect(block.textContent).toContain("Alfa MChJ");
@@ -171,7 +176,7 @@ describe("CorporateScreen save", () => {
 
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     await screen.findByText("Yuridik buyurtma yaratildi va ishga tushdi!");
-    expect(commands("create_corporate_order").map((s) => s.payload)).toEqual([
+    expect(payloads("create_corporate_order")).toEqual([
       {
         customerId: 3,
         items: [{ service_id: 11, quantity: 2.5, price: 45000, unit: "kv.m" }],
@@ -183,7 +188,7 @@ describe("CorporateScreen save", () => {
         initialPayment: 0,
       },
     ]);
-    expect(commands("create_order")).toHaveLength(0);
+    expect(payloads("create_order")).toHaveLength(0);
     expect(screen.getByText("Savatcha bo'sh")).toBeTruthy();
     // The contract is ready but no print starts after a save.
     expect(document.getElementById("print-section")?.textContent).toContain("JAMI SUMMA:");

@@ -3,17 +3,24 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { grouped } from "../../lib/format";
 import type { OrderSummary } from "../../lib/records";
 import { json } from "../../test/fakeFetch";
-import { deferred, fakeService, type Handler, type SentCommand } from "../../test/fakeService";
+import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { DealerScreen } from "./DealerScreen";
+
+/** A promise with its resolve at hand, for an answer kept waiting. */
+function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
 
 const admin = { id: 1, username: "admin", role: "admin" };
 
 let rows: OrderSummary[];
-let sent: SentCommand[];
+let rpc: ReturnType<typeof fakeRpc>;
 let feed: () => Response | Promise<Response>;
 
-function serve(extra: Record<string, Handler> = {}) {
-  sent = fakeService(
+function serve(extra: Record<string, unknown> = {}) {
+  rpc = fakeRpc(
     {
       get_customers: () => [{ id: 3, name: "Diler Savdo", phone: "+998901112233" }],
       get_services: () => [],
@@ -25,11 +32,11 @@ function serve(extra: Record<string, Handler> = {}) {
   );
 }
 
-const commands = (name: string) => sent.filter((s) => s.command === name);
+const payloads = (name: string) => rpc.payloads(name);
 
 async function open() {
   render(<DealerScreen user={admin} />);
-  await waitFor(() => expect(commands("get_active_orders")).toHaveLength(1));
+  await waitFor(() => expect(payloads("get_active_orders")).toHaveLength(1));
 }
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
@@ -113,7 +120,7 @@ describe("DealerScreen rate and currency", () => {
     fireEvent.click(await screen.findByText("+998901112233"));
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     await screen.findByText("Diler buyurtmasi yaratildi va ishga tushdi!");
-    expect(commands("create_dealer_order").map((s) => s.payload)).toEqual([
+    expect(payloads("create_dealer_order")).toEqual([
       {
         customerId: 3,
         items: [
@@ -126,7 +133,7 @@ describe("DealerScreen rate and currency", () => {
         taskDescription: null,
       },
     ]);
-    expect(commands("create_service")).toHaveLength(0);
+    expect(payloads("create_service")).toHaveLength(0);
     // The cart block with its save button goes away with the lines; currency and rate stay.
     expect(screen.queryByText("Buyurtmani Tasdiqlash")).toBeNull();
     expect(field("Dollor kursi").value).toBe("12850.5");
@@ -145,7 +152,7 @@ describe("DealerScreen rate and currency", () => {
     fireEvent.click(save);
     answer.resolve(5);
     await screen.findByText("Diler buyurtmasi yaratildi va ishga tushdi!");
-    expect(commands("create_dealer_order")).toHaveLength(1);
+    expect(payloads("create_dealer_order")).toHaveLength(1);
   });
 
   it("asks for a company before saving", async () => {
@@ -153,7 +160,7 @@ describe("DealerScreen rate and currency", () => {
     addGoods("Banner", "90000");
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     await screen.findByText("Iltimos, korxonani tanlang!");
-    expect(commands("create_dealer_order")).toHaveLength(0);
+    expect(payloads("create_dealer_order")).toHaveLength(0);
   });
 });
 
@@ -194,7 +201,7 @@ describe("DealerScreen quick-add", () => {
     fireEvent.change(dialog.getByRole("combobox"), { target: { value: "yuridik" } });
     fireEvent.click(dialog.getByText("Qo'shish"));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    expect(commands("create_customer").map((s) => s.payload)).toEqual([
+    expect(payloads("create_customer")).toEqual([
       { name: "Yangi Diler", phone: "+998907776655", customerType: "yuridik" },
     ]);
     expect((screen.getByPlaceholderText("-- Korxonani ism yoki raqami orqali izlang --") as HTMLInputElement).value).toBe(
@@ -216,15 +223,13 @@ describe("DealerScreen quick-add", () => {
     expect(add.disabled).toBe(false);
     fireEvent.click(add);
     await new Promise((r) => setTimeout(r, 20));
-    expect(commands("create_customer")).toHaveLength(0);
+    expect(payloads("create_customer")).toHaveLength(0);
     expect(screen.queryByRole("status")).toBeNull();
   });
 
   it("shows a refusal in the toast", async () => {
     serve({
-      create_customer: () => {
-        throw new Error("UNIQUE constraint failed");
-      },
+      create_customer: () => new Refusal("UNIQUE constraint failed"),
     });
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     await open();
@@ -276,7 +281,7 @@ describe("DealerScreen active list", () => {
     fireEvent.change(screen.getByPlaceholderText("Summani kiriting..."), { target: { value: "50000" } });
     fireEvent.click(screen.getByText("To'lash"));
     await waitFor(() => expect(print).toHaveBeenCalledTimes(1), { timeout: 2000 });
-    expect(commands("add_payment")[0].payload).toEqual({ orderId: 9, amount: 50000, paymentType: "Naqd" });
+    expect(payloads("add_payment")[0]).toEqual({ orderId: 9, amount: 50000, paymentType: "Naqd" });
     const block = document.getElementById("print-section") as HTMLElement;
     expect(block.textContent).toContain("Buyurtma ID: #9");
     expect(block.textContent).toContain("ID: #3 / Diler Savdo");
