@@ -128,6 +128,8 @@ void write_json(std::string& out, const OrderSummary& r) {
   json::append_opt_int(out, r.designer_id);
   out += ",\"task_description\":";
   json::append_opt_string(out, r.task_description);
+  out += ",\"deadline\":";
+  json::append_opt_string(out, r.deadline);
   out += '}';
 }
 

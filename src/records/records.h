@@ -78,6 +78,8 @@ struct OrderSummary {
   std::string created_at;
   std::optional<int64_t> designer_id;
   std::optional<std::string> task_description;
+  // Last so that every earlier key keeps its place for older readers.
+  std::optional<std::string> deadline;
 };
 
 struct User {

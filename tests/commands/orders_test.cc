@@ -530,9 +530,10 @@ TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
   int64_t c = customer("Ali");
   int64_t first =
       create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[[1,1,100,null]]})");
-  int64_t second =
-      create("create_order",
-             "{\"customerId\":" + str(c) + R"(,"items":[],"designerId":1,"taskDescription":"T"})");
+  int64_t second = create(
+      "create_order",
+      "{\"customerId\":" + str(c) +
+          R"(,"items":[],"designerId":1,"taskDescription":"T","deadline":"2025-01-02 18:00"})");
   int64_t archived = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
   int64_t null_flag = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
   int64_t orphan = create("create_order", "{\"customerId\":" + str(c) + R"(,"items":[]})");
@@ -557,26 +558,32 @@ TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
   EXPECT_EQ(r.json, "[{\"id\":" + str(second) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
-                        "\"2025-01-01 10:01:00\",\"designer_id\":1,\"task_description\":\"T\"},"
+                        "\"2025-01-01 10:01:00\",\"designer_id\":1,\"task_description\":\"T\","
+                        "\"deadline\":\"2025-01-02 18:00\"},"
                         "{\"id\":" +
                         str(first) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":100,\"paid_amount\":0,"
                         "\"debt_amount\":100,\"status\":\"Yakunlandi\",\"created_at\":"
-                        "\"2025-01-01 10:00:00\",\"designer_id\":null,\"task_description\":null},"
+                        "\"2025-01-01 10:00:00\",\"designer_id\":null,\"task_description\":null,"
+                        "\"deadline\":null},"
                         "{\"id\":" +
                         str(null_flag) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
-                        "\"2024-12-31 00:00:00\",\"designer_id\":null,\"task_description\":null}]");
+                        "\"2024-12-31 00:00:00\",\"designer_id\":null,\"task_description\":null,"
+                        "\"deadline\":null}]");
 
-  // An unreadable amount leaves the row out; an unreadable task becomes null.
+  // An unreadable amount leaves the row out; an unreadable task or deadline becomes null.
   ASSERT_TRUE(conn->execute("UPDATE orders SET paid_amount = 'x' WHERE id = ?1", {first}));
   ASSERT_TRUE(conn->execute("UPDATE orders SET task_description = X'01' WHERE id = ?1", {second}));
+  ASSERT_TRUE(conn->execute("UPDATE orders SET deadline = X'02' WHERE id = ?1", {null_flag}));
   auto list = app.call("get_active_orders").value();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["id"], second);
   EXPECT_TRUE(list[0]["task_description"].is_null());
+  EXPECT_EQ(list[0]["deadline"], "2025-01-02 18:00");
   EXPECT_EQ(list[1]["id"], null_flag);
+  EXPECT_TRUE(list[1]["deadline"].is_null());
 }
 
 TEST_F(OrdersTest, PoisonedLockRefusesEveryOrderCommand) {
