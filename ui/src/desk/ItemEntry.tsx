@@ -81,7 +81,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
   return (
     <div>
       <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Xizmat qo'shish</span>
-      <div className="grid grid-cols-2 gap-2 sm:grid-cols-[minmax(0,2fr)_minmax(0,1.2fr)_5rem_6.5rem_auto]">
+      <div className="flex flex-wrap gap-2">
         <input
           type="text"
           list="service-names"
@@ -89,14 +89,14 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           value={name}
           placeholder="Xizmat nomi..."
           onChange={(e) => changeName(e.target.value)}
-          className={`${fieldClass} col-span-2 sm:col-span-1`}
+          className={`${fieldClass} min-w-0 flex-[2_1_12rem]`}
         />
         <datalist id="service-names">
           {services.map((s) => (
             <option key={s.id} value={s.name} />
           ))}
         </datalist>
-        <div className="relative">
+        <div className="relative min-w-0 flex-[1_1_8rem]">
           <input
             type="number"
             aria-label="Narxi"
@@ -114,14 +114,16 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           step={0.1}
           value={quantity}
           onChange={(e) => setQuantity(e.target.value)}
-          className={fieldClass}
+          className={`${fieldClass} w-20 flex-none`}
         />
-        <UnitSelect value={unit} onChange={setUnit} />
+        <div className="w-28 flex-none">
+          <UnitSelect value={unit} onChange={setUnit} />
+        </div>
         <button
           type="button"
           onClick={() => void add()}
           disabled={name === "" || price === "" || creating}
-          className="col-span-2 flex items-center justify-center gap-1 whitespace-nowrap rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
+          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
         >
           <Plus className="h-4 w-4" /> Savatchaga qo'shish
         </button>

@@ -96,9 +96,9 @@ export function AiAssistant() {
         </button>
       </div>
 
-      <div className="flex-1 space-y-3 overflow-y-auto p-4 scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-700">
+      <div className="flex flex-1 flex-col space-y-3 overflow-y-auto p-4 scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-700">
         {messages.length === 0 && (
-          <div className="flex h-full flex-col items-center justify-center text-center text-slate-500 dark:text-slate-400">
+          <div className="flex flex-1 flex-col items-center justify-center text-center text-slate-500 dark:text-slate-400">
             <MessageSquare className="mb-3 h-10 w-10 text-indigo-400" />
             <p className="font-semibold text-slate-700 dark:text-slate-200">Assalomu alaykum!</p>
             <p className="text-sm">Sizga qanday yordam bera olaman?</p>

@@ -15,7 +15,7 @@ interface NotificationPanelProps {
 
 export function NotificationPanel({ notifications, onClear, onRead }: NotificationPanelProps) {
   return (
-    <div className="absolute right-0 top-12 z-50 w-80 overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800">
+    <div className="fixed inset-x-2 top-16 z-50 overflow-hidden sm:absolute sm:inset-x-auto sm:right-0 sm:top-12 sm:w-80 rounded-2xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800">
       <div className="flex items-center justify-between border-b border-slate-100 px-4 py-3 dark:border-slate-700">
         <h3 className="font-semibold text-slate-800 dark:text-slate-100">Bildirishnomalar</h3>
         {notifications.length > 0 && (
@@ -25,7 +25,8 @@ export function NotificationPanel({ notifications, onClear, onRead }: Notificati
             className="flex items-center text-xs font-medium text-rose-500 hover:text-rose-600"
           >
             <Trash2 className="h-3.5 w-3.5" />
-            {" Tozalash"}
+            {/* A flex item drops a leading blank; keep the one between icon and label. */}
+            <span className="whitespace-pre">{" Tozalash"}</span>
           </button>
         )}
       </div>

@@ -14,7 +14,7 @@ interface SidebarProps {
 
 export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut }: SidebarProps) {
   const itemClass = (active: boolean) =>
-    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-sm font-medium transition-colors ${
+    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium transition-colors ${
       active
         ? "bg-indigo-600 text-white shadow-md shadow-indigo-500/30"
         : "text-slate-600 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-300 dark:hover:bg-slate-800 dark:hover:text-white"
@@ -30,7 +30,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
           open ? "translate-x-0" : "-translate-x-full"
         }`}
       >
-        <div className="flex items-center gap-3 px-5 py-5">
+        <div className="flex items-center gap-3 px-5 py-5 short:py-3">
           <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-gradient-to-br from-indigo-500 to-purple-600 font-bold text-white shadow-lg">
             BT
           </div>
@@ -55,8 +55,8 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
         </div>
 
         <nav className="flex-1 overflow-y-auto px-3 scrollbar-thin scrollbar-thumb-slate-200 dark:scrollbar-thumb-slate-700">
-          <p className="px-3 pb-2 pt-1 text-xs font-semibold tracking-wide text-slate-400">Asosiy menyu</p>
-          <ul className="space-y-1" aria-label="Asosiy menyu">
+          <p className="px-3 pb-2 pt-1 short:pb-1 short:pt-0 text-xs font-semibold tracking-wide text-slate-400">Asosiy menyu</p>
+          <ul className="space-y-1 short:space-y-0.5" aria-label="Asosiy menyu">
             {menuForRole(user.role).map(({ id, label, icon: Icon }) => (
               <li key={id}>
                 <button
@@ -74,7 +74,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
           </ul>
         </nav>
 
-        <div className="space-y-1 border-t border-slate-200 p-3 dark:border-slate-800">
+        <div className="space-y-1 border-t border-slate-200 p-3 short:space-y-0.5 short:p-2 dark:border-slate-800">
           {isAdmin(user.role) && (
             <button
               type="button"
@@ -90,7 +90,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
           <button
             type="button"
             onClick={onSignOut}
-            className="flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-sm font-medium text-rose-600 transition-colors hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/20"
+            className="flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium text-rose-600 transition-colors hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/20"
           >
             <LogOut className="h-5 w-5 shrink-0" />
             Chiqish

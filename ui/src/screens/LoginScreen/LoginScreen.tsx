@@ -96,18 +96,18 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
   return (
     <div className="flex min-h-screen items-center justify-center bg-gradient-to-br from-slate-50 via-indigo-50 to-purple-50 p-4 dark:from-slate-950 dark:via-slate-900 dark:to-indigo-950">
       <div className="w-full max-w-md">
-        <div className="mb-8 text-center">
-          <div className="mx-auto mb-4 flex h-16 w-16 items-center justify-center rounded-2xl bg-gradient-to-br from-indigo-500 to-purple-600 text-2xl font-bold text-white shadow-xl shadow-indigo-500/30">
+        <div className="mb-8 text-center short:mb-4">
+          <div className="mx-auto mb-4 flex h-16 w-16 short:mb-2 short:h-12 short:w-12 items-center justify-center rounded-2xl bg-gradient-to-br from-indigo-500 to-purple-600 text-2xl font-bold text-white shadow-xl shadow-indigo-500/30">
             BT
           </div>
-          <h1 className="text-3xl font-bold text-slate-900 dark:text-white">Brovan Telsima CRM</h1>
+          <h1 className="text-3xl short:text-2xl font-bold text-slate-900 dark:text-white">Brovan Telsima CRM</h1>
           <p className="mt-2 text-slate-500 dark:text-slate-400">
             {registering ? "Yangi korxonani ro'yxatdan o'tkazish" : "Boshqaruv tizimiga xavfsiz kirish"}
           </p>
         </div>
 
-        <div className="rounded-3xl border border-slate-200 bg-white p-6 shadow-2xl shadow-slate-200/50 dark:border-slate-800 dark:bg-slate-900 dark:shadow-none sm:p-8">
-          <div className="mb-6 flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800">
+        <div className="rounded-3xl border border-slate-200 bg-white p-6 shadow-2xl shadow-slate-200/50 dark:border-slate-800 dark:bg-slate-900 dark:shadow-none sm:p-8 short:sm:p-6">
+          <div className="mb-6 short:mb-4 flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800">
             <button type="button" className={tabClass(!registering)} onClick={() => switchMode("login")}>
               Kirish
             </button>
@@ -127,7 +127,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
             </div>
           )}
 
-          <form onSubmit={submit} className="space-y-4">
+          <form onSubmit={submit} className="space-y-4 short:space-y-3">
             {registering && (
               <>
                 <Field label="Korxona yoki Sex nomi" icon={<Building2 className="h-5 w-5" />}>
@@ -193,7 +193,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
             </button>
           </form>
 
-          <div className="mt-6 flex items-center justify-between border-t border-slate-100 pt-5 text-sm dark:border-slate-800">
+          <div className="mt-6 short:mt-4 flex items-center justify-between border-t border-slate-100 pt-5 short:pt-4 text-sm dark:border-slate-800">
             <a
               href={settings.supportChatUrl}
               target="_blank"

@@ -93,8 +93,8 @@ export function PosScreen({ user }: ScreenProps) {
   };
 
   return (
-    <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_350px] lg:gap-6">
-      <div className="min-w-0 space-y-4 lg:space-y-6">
+    <div className="grid gap-4 xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
+      <div className="min-w-0 space-y-4 xl:space-y-6">
         <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
           <h2 className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
             <ShoppingCart className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
@@ -152,7 +152,7 @@ export function PosScreen({ user }: ScreenProps) {
         />
       </div>
 
-      <div className="lg:sticky lg:top-20 lg:self-start">
+      <div className="min-w-0 xl:self-start">
         <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showToast={toast.show} />
       </div>
 
