@@ -56,14 +56,14 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
   return (
     <div>
       <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Tovar nomi</span>
-      <div className="grid grid-cols-2 gap-2 sm:grid-cols-[minmax(0,2fr)_minmax(0,1.2fr)_5rem_6.5rem_minmax(0,1.3fr)]">
+      <div className="grid grid-cols-2 gap-2 sm:grid-cols-4 xl:grid-cols-[minmax(0,2fr)_minmax(0,1.2fr)_5rem_6.5rem_minmax(0,1.3fr)]">
         <input
           type="text"
           aria-label="Tovar nomi"
           value={name}
           placeholder="Tovar nomini yozing..."
           onChange={(e) => setName(e.target.value)}
-          className={`${fieldClass} col-span-2 sm:col-span-1`}
+          className={`${fieldClass} col-span-2 sm:col-span-4 xl:col-span-1`}
         />
         <Suffixed suffix={suffix}>
           <input
