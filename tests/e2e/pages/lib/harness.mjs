@@ -84,10 +84,12 @@ function stopProcess(child) {
   });
 }
 
-/** The executable under the given display, with its own data folder and port. */
-export async function startApp(display) {
+/**
+ * The executable under the given display, with its own data folder (a new
+ * one unless `dataHome` names one) and port.
+ */
+export async function startApp(display, { dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-")) } = {}) {
   if (!existsSync(executable)) throw new Error(`${executable} not found: build the project first`);
-  const dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-"));
   const port = await freePort();
   const child = spawn(executable, [], {
     env: {
@@ -137,6 +139,8 @@ export async function startApp(display) {
       await stopProcess(child);
       rmSync(dataHome, { recursive: true, force: true });
     },
+    /** Stops the program and leaves its data folder for another start. */
+    stopKeepingData: () => stopProcess(child),
   };
 }
 
