@@ -138,6 +138,18 @@ try {
     const keys = [];
     for (let run = 0; run < RUNS * 2; run++) keys.push(await keystrokeTime(page, `Mijoz ${run + 1}`));
     const open = median(opens);
+    if (process.env.BENCH_DETAIL) {
+      await page.evaluate(() => performance.clearResourceTimings());
+      await page.locator('nav [data-tab="calculator"]').click();
+      await openTime(page, tab);
+      const network = await page.evaluate(() =>
+        performance
+          .getEntriesByType("resource")
+          .filter((e) => e.name.endsWith("/api/rpc"))
+          .map((e) => `${(e.responseEnd - e.startTime).toFixed(0)}ms(wait ${(e.responseStart - e.requestStart).toFixed(0)}, body ${(e.responseEnd - e.responseStart).toFixed(0)}, ${e.encodedBodySize}B)`),
+      );
+      console.log(`  ${tab} network: ${network.join(", ")}`);
+    }
     console.log(
       `${tab}: open ${ms(open)} (${(open / chain).toFixed(2)}x the commands, goal <= 1.5x; first open ${ms(first)}), ` +
         `keystroke ${ms(median(keys))} (worst ${ms(Math.max(...keys))}, goal < 50 ms)`,
