@@ -108,7 +108,7 @@ try {
   const dataHome = app.dataHome;
   await app.stopKeepingData();
   seed(join(dataHome, "com.pelmor.brovantelsima", "brovantelsima.sqlite"));
-  app = await startApp(xvfb.display, { dataHome });
+  app = await startApp(xvfb.display, {}, { dataHome });
 
   const chain = await commandsTime(app);
   console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; the loading chain's commands: ${ms(chain)}`);

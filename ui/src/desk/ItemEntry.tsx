@@ -15,9 +15,9 @@ interface ItemEntryProps {
 export const fieldClass =
   "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
-export function UnitSelect({ value, onChange }: { value: string; onChange: (unit: string) => void }) {
+export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {
   return (
-    <select aria-label="O'lchov birligi" value={value} onChange={(e) => onChange(e.target.value)} className={fieldClass}>
+    <select aria-label="O'lchov birligi" value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} className={fieldClass}>
       {MEASURE_UNITS.map((u) => (
         <option key={u} value={u}>
           {u}
@@ -30,6 +30,8 @@ export function UnitSelect({ value, onChange }: { value: string; onChange: (unit
 /**
  * A service line for the cart: a listed service by its exact name, or a new
  * name, which enters the price list at the typed price before it goes in.
+ * While that service is being created the entry is locked, so the reset that
+ * follows cannot wipe what was typed meanwhile.
  */
 export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps) {
   const [name, setName] = useState("");
@@ -88,6 +90,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           aria-label="Xizmat nomi"
           value={name}
           placeholder="Xizmat nomi..."
+          disabled={creating}
           onChange={(e) => changeName(e.target.value)}
           className={`${fieldClass} min-w-0 flex-[2_1_12rem]`}
         />
@@ -102,6 +105,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
             aria-label="Narxi"
             value={price}
             placeholder="Narxi"
+            disabled={creating}
             onChange={(e) => setPrice(e.target.value)}
             className={`${fieldClass} pr-12`}
           />
@@ -113,11 +117,12 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           min={0.1}
           step={0.1}
           value={quantity}
+          disabled={creating}
           onChange={(e) => setQuantity(e.target.value)}
           className={`${fieldClass} w-20 flex-none`}
         />
         <div className="w-28 flex-none">
-          <UnitSelect value={unit} onChange={setUnit} />
+          <UnitSelect value={unit} onChange={setUnit} disabled={creating} />
         </div>
         <button
           type="button"

@@ -52,8 +52,8 @@ export function pageSetting(name) {
 }
 
 /** Starts Xvfb on a display it picks itself; resolves with the display name and a stop function. */
-export async function startXvfb() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+export async function startXvfb(screen = "1280x800x24") {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
   let stderr = "";
@@ -86,9 +86,9 @@ function stopProcess(child) {
 
 /**
  * The executable under the given display, with its own data folder (a new
- * one unless `dataHome` names one) and port.
+ * one unless `dataHome` names one) and port; `env` adds variables.
  */
-export async function startApp(display, { dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-")) } = {}) {
+export async function startApp(display, env = {}, { dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-")) } = {}) {
   if (!existsSync(executable)) throw new Error(`${executable} not found: build the project first`);
   const port = await freePort();
   const child = spawn(executable, [], {
@@ -97,6 +97,7 @@ export async function startApp(display, { dataHome = mkdtempSync(join(tmpdir(), 
       DISPLAY: display,
       XDG_DATA_HOME: dataHome,
       BROVAN_COMMAND_SERVICE_PORT: String(port),
+      ...env,
     },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -173,6 +174,26 @@ export async function startSyncServiceA() {
       }
     },
     stop: () => new Promise((r) => io.close(() => r())),
+  };
+}
+
+/** A loopback stand-in for the order sync service: records every POST body sent to it. */
+export async function startOrderSyncService() {
+  const posts = [];
+  const http = createHttpServer((req, res) => {
+    let body = "";
+    req.on("data", (d) => (body += d));
+    req.on("end", () => {
+      posts.push({ method: req.method, path: req.url, body: body ? JSON.parse(body) : null });
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end("{}");
+    });
+  });
+  await new Promise((resolveListen) => http.listen(0, "127.0.0.1", resolveListen));
+  return {
+    url: `http://127.0.0.1:${http.address().port}`,
+    posts,
+    stop: () => new Promise((r) => http.close(() => r())),
   };
 }
 
