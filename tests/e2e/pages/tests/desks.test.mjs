@@ -238,31 +238,35 @@ describe("dealer desk", () => {
     assert.doesNotMatch(receipt, /Begona/);
   });
 
-  for (const [name, answer] of [
-    ["is down", { down: true }],
-    ["answers HTML", { text: "<html><body>502 Bad Gateway</body></html>" }],
-    ["answers a huge body", { bytes: 8 * 1024 * 1024 }],
-    ["lists no USD", { json: [{ Ccy: "EUR", Rate: "14990.12" }, { Ccy: "usd", Rate: "12900" }] }],
-    ["gives a Rate that is text", { json: [{ Ccy: "USD", Rate: "kurs yo'q" }] }],
-    ["gives a zero Rate", { json: [{ Ccy: "USD", Rate: "0" }] }],
-    ["gives a negative Rate", { json: [{ Ccy: "USD", Rate: -12850 }] }],
-  ]) {
-    it(`keeps 12800 and a working desk when the feed ${name}`, async (t) => {
+  it("keeps 12800 and a working desk whatever the feed answers: down, HTML, a huge body, no USD, a bad Rate", async (t) => {
+    // One signed-in page; each reopening of the desk reads the feed once more.
+    const { page, consoleLines } = await openDesk(t, "orders");
+    for (const [name, answer, reported] of [
+      ["is down", { down: true }, true],
+      ["answers HTML", { text: "<html><body>502 Bad Gateway</body></html>" }, true],
+      ["answers a huge body", { bytes: 8 * 1024 * 1024 }, true],
+      ["lists no USD", { json: [{ Ccy: "EUR", Rate: "14990.12" }, { Ccy: "usd", Rate: "12900" }] }, false],
+      ["gives a Rate that is text", { json: [{ Ccy: "USD", Rate: "kurs yo'q" }] }, false],
+      ["gives a zero Rate", { json: [{ Ccy: "USD", Rate: "0" }] }, false],
+      ["gives a negative Rate", { json: [{ Ccy: "USD", Rate: -12850 }] }, false],
+    ]) {
       feed.set(answer);
-      const before = feed.requests.length;
-      const { page, consoleLines } = await openDesk(t, "dealers");
-      for (let i = 0; i < 100 && feed.requests.length === before; i++) await sleep(50);
-      assert.equal(feed.requests.length, before + 1);
+      const requests = feed.requests.length;
+      const lines = consoleLines.length;
+      await openTab(page, "orders");
+      await openTab(page, "dealers");
+      for (let i = 0; i < 100 && feed.requests.length === requests; i++) await sleep(50);
+      assert.equal(feed.requests.length, requests + 1, name);
       // Let the reply reach the page (the huge one is cut at 1 MiB).
-      await sleep(500);
+      await sleep(400);
       await page.getByRole("button", { name: "USD ($)" }).click();
-      assert.equal(await page.getByLabel("Dollor kursi").inputValue(), "12800");
+      assert.equal(await page.getByLabel("Dollor kursi").inputValue(), "12800", name);
       await addGoods(page, "Banner", "10");
-      assert.match((await cartLines(page))[0], new RegExp(`^Banner${await grouped(page, 128000)} so'm`));
-      const reported = consoleLines.some((l) => l.startsWith("Failed to fetch exchange rate"));
-      assert.equal(reported, name === "is down" || name === "answers HTML" || name === "answers a huge body", consoleLines.join("\n"));
-    });
-  }
+      assert.match((await cartLines(page))[0], new RegExp(`^Banner${await grouped(page, 128000)} so'm`), name);
+      const logged = consoleLines.slice(lines).some((l) => l.startsWith("Failed to fetch exchange rate"));
+      assert.equal(logged, reported, `${name}: ${consoleLines.slice(lines).join("\n")}`);
+    }
+  });
 });
 
 describe("corporate desk", () => {
