@@ -110,8 +110,7 @@ try {
   seed(join(dataHome, "com.pelmor.brovantelsima", "brovantelsima.sqlite"));
   app = await startApp(xvfb.display, {}, { dataHome });
 
-  const chain = await commandsTime(app);
-  console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; the loading chain's commands: ${ms(chain)}`);
+  console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders`);
 
   browser = await launchChromium();
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -138,8 +137,16 @@ try {
     const keys = [];
     for (let run = 0; run < RUNS * 2; run++) keys.push(await keystrokeTime(page, `Mijoz ${run + 1}`));
     const open = median(opens);
+    // Measured beside each desk's runs: the machine's load changes over a run.
+    const chain = await commandsTime(app);
     if (process.env.BENCH_DETAIL) {
-      await page.evaluate(() => performance.clearResourceTimings());
+      await page.evaluate(() => {
+        performance.clearResourceTimings();
+        window.__long = [];
+        new PerformanceObserver((list) => window.__long.push(...list.getEntries().map((e) => Math.round(e.duration)))).observe({
+          type: "longtask",
+        });
+      });
       await page.locator('nav [data-tab="calculator"]').click();
       await openTime(page, tab);
       const network = await page.evaluate(() =>
@@ -148,10 +155,10 @@ try {
           .filter((e) => e.name.endsWith("/api/rpc"))
           .map((e) => `${(e.responseEnd - e.startTime).toFixed(0)}ms(wait ${(e.responseStart - e.requestStart).toFixed(0)}, body ${(e.responseEnd - e.responseStart).toFixed(0)}, ${e.encodedBodySize}B)`),
       );
-      console.log(`  ${tab} network: ${network.join(", ")}`);
+      console.log(`  ${tab} network: ${network.join(", ")}; long tasks: ${await page.evaluate(() => window.__long.join(", "))} ms`);
     }
     console.log(
-      `${tab}: open ${ms(open)} (${(open / chain).toFixed(2)}x the commands, goal <= 1.5x; first open ${ms(first)}), ` +
+      `${tab}: open ${ms(open)}, commands ${ms(chain)} (${(open / chain).toFixed(2)}x, goal <= 1.5x; first open ${ms(first)}), ` +
         `keystroke ${ms(median(keys))} (worst ${ms(Math.max(...keys))}, goal < 50 ms)`,
     );
   }
