@@ -12,8 +12,10 @@ interface ItemEntryProps {
   onServiceCreated: () => void;
 }
 
-export const fieldClass =
-  "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+/** A desk field's look without its width. */
+export const fieldLook =
+  "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+export const fieldClass = `w-full ${fieldLook}`;
 
 export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {
   return (
@@ -92,7 +94,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           placeholder="Xizmat nomi..."
           disabled={creating}
           onChange={(e) => changeName(e.target.value)}
-          className={`${fieldClass} min-w-0 flex-[2_1_12rem]`}
+          className={`${fieldLook} min-w-0 flex-[2_1_12rem]`}
         />
         <datalist id="service-names">
           {services.map((s) => (
@@ -119,7 +121,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           value={quantity}
           disabled={creating}
           onChange={(e) => setQuantity(e.target.value)}
-          className={`${fieldClass} w-20 flex-none`}
+          className={`${fieldLook} w-20 flex-none`}
         />
         <div className="w-28 flex-none">
           <UnitSelect value={unit} onChange={setUnit} disabled={creating} />

@@ -18,6 +18,7 @@ const BLANK_NAME = "_________________________________";
 // While the contract is shown it owns the printed page: no page margin, its own inner margins.
 const PRINT_RULES = `@media print {
   @page { size: auto; margin: 0; }
+  body { background: #fff !important; }
   #print-section {
     position: absolute !important;
     top: 0 !important;
@@ -31,8 +32,8 @@ const PRINT_RULES = `@media print {
 }`;
 
 const looks = {
-  pos: { body: "text-[12px] leading-snug", title: "text-sm", date: "text-[12px]", gap: "space-y-2", sign: "w-24" },
-  corporate: { body: "text-[13px] leading-normal", title: "text-lg", date: "text-sm", gap: "space-y-4", sign: "w-40" },
+  pos: { body: "text-[12px] leading-[1.3]", title: "text-sm", date: "text-[12px]", gap: "space-y-1", sign: "w-24", cell: "px-2 py-0.5" },
+  corporate: { body: "text-[13px] leading-normal", title: "text-lg", date: "text-sm", gap: "space-y-4", sign: "w-40", cell: "px-2 py-1" },
 };
 
 /** The service contract with its order sheet and two signature blocks. */
@@ -41,7 +42,7 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
   const customer = printedCustomer(data, customers);
   const executor = settings.executor;
   const look = looks[variant];
-  const cell = "border border-black px-2 py-1";
+  const cell = `border border-black ${look.cell}`;
 
   return (
     <div className={`contract-body bg-white text-black ${look.body} ${look.gap}`} data-variant={variant}>
@@ -105,13 +106,13 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
                 <td className={cell}>{soum(item.price * item.quantity)}</td>
               </tr>
             ))}
-            <SummaryRow label="JAMI SUMMA:" amount={data.total_amount} />
-            {variant === "pos" && <SummaryRow label="TO'LANDI:" amount={data.paid_amount} />}
-            {variant === "pos" && <SummaryRow label="QOLDIQ:" amount={data.debt_amount} />}
+            <SummaryRow label="JAMI SUMMA:" amount={data.total_amount} cell={cell} />
+            {variant === "pos" && <SummaryRow label="TO'LANDI:" amount={data.paid_amount} cell={cell} />}
+            {variant === "pos" && <SummaryRow label="QOLDIQ:" amount={data.debt_amount} cell={cell} />}
           </tbody>
         </table>
       </section>
-      <div className="grid grid-cols-2 gap-6 pt-2">
+      <div className="grid grid-cols-2 gap-6 pt-1" style={{ breakInside: "avoid" }}>
         <div>
           <p className="bg-gray-200 text-center font-bold">IJROCHI</p>
           <div className="text-center">
@@ -122,7 +123,7 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
             <p>Bank: {executor.bank}</p>
             <p>Telefon: {executor.phone}</p>
           </div>
-          <p className="mt-3">
+          <p className="mt-2">
             Rahbar / Imzo: <span className={`inline-block border-b border-black ${look.sign}`}>&nbsp;</span> M.O‘.
           </p>
         </div>
@@ -131,7 +132,7 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
           <p className="font-bold">{customer?.name || BLANK_NAME}</p>
           <p>Manzil: ________________________________________________</p>
           <p>Telefon: {customer?.phone || "______________________________________________"}</p>
-          <p className="mt-3">
+          <p className="mt-2">
             Buyurtmachi Imzosi: <span className={`inline-block border-b border-black ${look.sign}`}>&nbsp;</span>
           </p>
         </div>
@@ -140,13 +141,13 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
   );
 }
 
-function SummaryRow({ label, amount }: { label: string; amount: number | null | undefined }) {
+function SummaryRow({ label, amount, cell }: { label: string; amount: number | null | undefined; cell: string }) {
   return (
     <tr className="font-bold">
-      <td colSpan={4} className="border border-black px-2 py-1 text-right">
+      <td colSpan={4} className={`${cell} text-right`}>
         {label}
       </td>
-      <td className="border border-black px-2 py-1">{grouped(amount)} so'm</td>
+      <td className={cell}>{grouped(amount)} so'm</td>
     </tr>
   );
 }

@@ -47,6 +47,8 @@ export async function startWebDriver(env) {
         navigate: (url) => call("POST", `/session/${id}/url`, { url }),
         refresh: () => call("POST", `/session/${id}/refresh`, {}),
         screenshot: async () => Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"),
+        setRect: (rect) => call("POST", `/session/${id}/window/rect`, rect),
+        rect: () => call("GET", `/session/${id}/window/rect`),
         close: () => call("DELETE", `/session/${id}`),
       };
     },

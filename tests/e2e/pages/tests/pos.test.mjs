@@ -445,6 +445,55 @@ describe("point-of-sale desk", () => {
   });
 });
 
+describe("the shell at the window's sizes", () => {
+  it("fits the admin menu, the registration card and the empty assistant; the notification panel stays on a phone screen", async () => {
+    for (const [width, height] of [[1024, 768], [1280, 800], [390, 800]]) {
+      const context = await browser.newContext({ viewport: { width, height } });
+      const p = await context.newPage();
+      await p.goto(app.origin + "/");
+      await p.getByRole("button", { name: "Ro'yxatdan o'tish" }).click();
+      await p.getByText("Korxona yoki Sex nomi").waitFor();
+      const card = await p.locator("form").evaluate((form) => form.closest(".rounded-3xl").getBoundingClientRect().bottom);
+      assert.ok(card <= height, `registration card ends at ${card} in a ${height}-pixel window`);
+      await p.getByRole("button", { name: "Kirish" }).first().click();
+      await signIn(p, "admin", adminPassword);
+      await p.getByText("Yangi Buyurtma").waitFor();
+
+      if (width >= 768) {
+        const menu = await p.locator("aside nav").evaluate((nav) => ({
+          last: Math.max(...[...nav.querySelectorAll("[data-tab]")].map((b) => b.getBoundingClientRect().bottom)),
+          bottom: nav.getBoundingClientRect().bottom,
+          scrolls: nav.scrollHeight > nav.clientHeight,
+          entries: nav.querySelectorAll("[data-tab]").length,
+        }));
+        assert.equal(menu.entries, 14);
+        assert.ok(menu.last <= menu.bottom && !menu.scrolls, `all 14 entries show at ${width}x${height}: ${JSON.stringify(menu)}`);
+      }
+
+      await p.locator("button.fixed.bottom-6").click();
+      const chat = p.locator("div.overflow-y-auto", { hasText: "Assalomu alaykum!" });
+      assert.equal(await chat.evaluate((el) => el.scrollHeight - el.clientHeight), 0, "the empty assistant has nothing to scroll");
+
+      sync.io.emit("status_changed", { orderId: 7, status: "pechatda" });
+      await p.getByTestId("notification-badge").waitFor();
+      await p.getByTestId("notification-bell").click();
+      const clear = p.getByRole("button", { name: "Tozalash" });
+      const gap = await clear.evaluate((b) => {
+        const text = b.querySelector("span").firstChild;
+        const letters = document.createRange();
+        letters.setStart(text, text.data.indexOf("T"));
+        letters.setEnd(text, text.data.length);
+        return letters.getBoundingClientRect().left - b.querySelector("svg").getBoundingClientRect().right;
+      });
+      assert.ok(gap >= 2, `the label stands apart from the trash icon (${gap} px)`);
+      const panelBox = await p.getByText("Bildirishnomalar").evaluate((h) => h.closest(".overflow-hidden").getBoundingClientRect().toJSON());
+      assert.ok(panelBox.left >= 0 && panelBox.right <= width, `notification panel inside the ${width}-pixel screen: ${JSON.stringify(panelBox)}`);
+      await p.screenshot({ path: join(artifacts, `shell-${width}x${height}.png`) });
+      await context.close();
+    }
+  });
+});
+
 /** Chromium's PDF of the print media; checks what only the print block shows, then keeps the file. */
 async function writePdf(name) {
   await page.emulateMedia({ media: "print" });

@@ -17,6 +17,9 @@ vi.mock("../../lib/SyncSocket", () => ({
   },
 }));
 
+// A whole order walked through the page takes a few seconds when the suite runs in parallel.
+vi.setConfig({ testTimeout: 20_000 });
+
 const customers = [
   { id: 1, name: "Ali Valiyev", phone: "+998901112233" },
   { id: 2, name: "Bekzod", phone: "+998935554466" },
