@@ -194,15 +194,16 @@ it("the corporate and dealer desks open in the window, in both themes", async ()
     for (const theme of ["light", "dark"]) {
       const dark = await session.execute("return document.documentElement.classList.contains('dark')");
       if (dark !== (theme === "dark")) await session.execute(`document.querySelector('[data-testid="theme-switch"]').click()`);
-      // The body fades between themes over 0.3 s; the dark end colour is a plain rgb value.
-      await sleep(400);
-      if (theme === "dark") {
-        for (let i = 0; i < 50; i++) {
-          if ((await session.execute("return getComputedStyle(document.body).backgroundColor")) === "rgb(15, 23, 42)") break;
-          await sleep(50);
-        }
-        assert.equal(await session.execute("return getComputedStyle(document.body).backgroundColor"), "rgb(15, 23, 42)");
+      // The body fades between themes over 0.3 s: wait until its colour holds still.
+      const background = () => session.execute("return getComputedStyle(document.body).backgroundColor");
+      let last = "";
+      for (let i = 0; i < 50; i++) {
+        await sleep(150);
+        const now = await background();
+        if (now === last) break;
+        last = now;
       }
+      assert.equal(last === "rgb(15, 23, 42)", theme === "dark", `${tab} ${theme}: body ${last}`);
       writeFileSync(join(artifacts, `window-${tab}-${theme}.png`), await session.screenshot());
     }
   }
