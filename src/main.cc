@@ -11,7 +11,7 @@
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
 #include "lib/allocator.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_pages.h"
 #include "shell/window.h"

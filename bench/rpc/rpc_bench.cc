@@ -59,9 +59,10 @@ class Client {
 
   // The response body, or "" when the exchange failed.
   std::string post(const std::string& body) {
-    std::string request = "POST /api/rpc HTTP/1.1\r\nHost: " + host_ +
-                          "\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string request =
+        "POST /api/rpc HTTP/1.1\r\nHost: " + host_ +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request.size()))
       return "";
@@ -131,8 +132,7 @@ std::string traced(TestApp& app, const std::string& command, const std::string& 
 }
 
 void report(const char* label, const std::vector<double>& v) {
-  std::printf("  %-44s p50 %.3f ms  p99 %.3f ms\n", label, percentile(v, 0.5),
-              percentile(v, 0.99));
+  std::printf("  %-44s p50 %.3f ms  p99 %.3f ms\n", label, percentile(v, 0.5), percentile(v, 0.99));
 }
 
 }  // namespace
@@ -222,7 +222,8 @@ int main() {
                   nullptr);
   sqlite3_exec(raw, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
   // Replayed, every payment goes to the order the capture made: make it here.
-  for (const std::string& sql : order_sql) sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
+  for (const std::string& sql : order_sql)
+    sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
   std::mutex raw_lock;
   std::vector<double> raw_latencies;
   start = Clock::now();

@@ -126,15 +126,15 @@ class AnswerOnce {
   std::atomic<bool> answered_{false};
 };
 
-const char* header(MHD_Connection* c, const char* name) {
+const char* request_header(MHD_Connection* c, const char* name) {
   return MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
 }
 
 // Sends `body`, which must stay valid for the response's life when
 // `persistent`, and is copied otherwise.
-bool send(MHD_Connection* c, unsigned status, std::string_view body, const char* media_type,
-          bool persistent = false,
-          std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
+bool queue_reply(MHD_Connection* c, unsigned status, std::string_view body, const char* media_type,
+                 bool persistent = false,
+                 std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
   MHD_Response* r =
       MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                       persistent ? MHD_RESPMEM_PERSISTENT : MHD_RESPMEM_MUST_COPY);
@@ -148,12 +148,12 @@ bool send(MHD_Connection* c, unsigned status, std::string_view body, const char*
 }
 
 bool send_answer(MHD_Connection* c, const RpcAnswer& a) {
-  return send(c, static_cast<unsigned>(a.status), a.body, "application/json");
+  return queue_reply(c, static_cast<unsigned>(a.status), a.body, "application/json");
 }
 
 bool send_error(MHD_Connection* c, unsigned status, const std::string& message,
                 std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
-  return send(c, status, error_body(message), "application/json", false, headers);
+  return queue_reply(c, status, error_body(message), "application/json", false, headers);
 }
 
 // Markers kept as a connection's socket context: whose process is at the
@@ -411,18 +411,18 @@ bool LocalServer::handle(MHD_Connection* connection, const char* url, const char
   // The whole request has been read.
   switch (request.kind) {
     case Request::kRefused:
-      return send(connection, static_cast<unsigned>(request.refusal.status), request.refusal.body,
-                  "application/json", false,
-                  {{"Allow", request.allow.empty() ? nullptr : request.allow.c_str()}});
+      return queue_reply(connection, static_cast<unsigned>(request.refusal.status),
+                         request.refusal.body, "application/json", false,
+                         {{"Allow", request.allow.empty() ? nullptr : request.allow.c_str()}});
     case Request::kPage:
       return serve_page_file(connection, url);
     case Request::kPreflight: {
       // Our own origin never needs a preflight; answer it all the same.
       std::string own = origin();
-      return send(connection, 204, "", nullptr, false,
-                  {{"Access-Control-Allow-Origin", own.c_str()},
-                   {"Access-Control-Allow-Methods", "POST"},
-                   {"Access-Control-Allow-Headers", "Content-Type, x-company-id"}});
+      return queue_reply(connection, 204, "", nullptr, false,
+                         {{"Access-Control-Allow-Origin", own.c_str()},
+                          {"Access-Control-Allow-Methods", "POST"},
+                          {"Access-Control-Allow-Headers", "Content-Type, x-company-id"}});
     }
     case Request::kRpc:
       break;
@@ -448,10 +448,10 @@ void LocalServer::route(MHD_Connection* connection, const char* url, const char*
     request.refusal = refuse(status, message);
     request.allow = std::move(allow);
   };
-  const char* host = header(connection, MHD_HTTP_HEADER_HOST);
+  const char* host = request_header(connection, MHD_HTTP_HEADER_HOST);
   if (host == nullptr || lower(host) != "127.0.0.1:" + std::to_string(port_))
     return refuse_with(403, rpc_text::kForeignHost);
-  const char* page_origin = header(connection, MHD_HTTP_HEADER_ORIGIN);
+  const char* page_origin = request_header(connection, MHD_HTTP_HEADER_ORIGIN);
   if (page_origin != nullptr && page_origin != origin())
     return refuse_with(403, rpc_text::kForeignOrigin);
 
@@ -468,10 +468,10 @@ void LocalServer::route(MHD_Connection* connection, const char* url, const char*
     return;
   }
   if (verb != MHD_HTTP_METHOD_POST) return refuse_with(405, rpc_text::kMethod, "POST");
-  if (!is_json_content_type(header(connection, MHD_HTTP_HEADER_CONTENT_TYPE)))
+  if (!is_json_content_type(request_header(connection, MHD_HTTP_HEADER_CONTENT_TYPE)))
     return refuse_with(415, rpc_text::kContentType);
   request.kind = Request::kRpc;
-  if (const char* length = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+  if (const char* length = request_header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
     uint64_t n = 0;
     auto [end, ec] = std::from_chars(length, length + std::strlen(length), n);
     if (ec == std::errc() && n > kMaxRpcBodyBytes) request.too_large = true;
@@ -511,13 +511,13 @@ bool LocalServer::serve_page_file(MHD_Connection* connection, const char* url) {
   if (entry == nullptr || entry->stream >= pages_.table().streams.size())
     return send_error(connection, 404, std::string("no page file for ") + url);
   const char* media_type = pages_.media_type(*entry).c_str();
-  const char* accept = header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  const char* accept = request_header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
   if (accept != nullptr && accepts_brotli(accept))
-    return send(
+    return queue_reply(
         connection, 200, pages_.compressed(*entry), media_type, true,
         {{"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}});
   auto plain = pages_.decoded(*entry);
   if (!plain) return send_error(connection, 500, plain.error());
-  return send(connection, 200, *plain, media_type, true,
-              {{"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}});
+  return queue_reply(connection, 200, *plain, media_type, true,
+                     {{"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}});
 }

@@ -1,6 +1,6 @@
-// The embedded page files: a table of paths over Brotli-compressed streams
-// (several paths may share one stream), the lookup that answers a request
-// path from it, and the media type of a served file.
+// Serving the embedded page files (app_config/page_table.h): the lookup
+// that answers a request path from the table, the store that sends each
+// file as stored or decoded once, and the media type of a served file.
 #ifndef BROVAN_SHELL_PAGE_FILES_H_
 #define BROVAN_SHELL_PAGE_FILES_H_
 
@@ -13,24 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app_config/page_table.h"
 #include "lib/command_result.h"
-
-struct PageStream {
-  const unsigned char* data;  // the Brotli stream
-  size_t size;
-  size_t plain_size;  // bytes after decompression
-};
-
-struct PageEntry {
-  const char* path;  // begins with "/"
-  size_t stream;     // index into PageTable::streams
-};
-
-// A view of static data (the generated table lives for the whole process).
-struct PageTable {
-  std::span<const PageEntry> entries;
-  std::span<const PageStream> streams;
-};
 
 struct PageFile {
   std::string path;  // the table path that answered
