@@ -346,7 +346,7 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
   if (!db) return fail(std::move(db.error()));
   auto stmt = (*db)->prepare(
       "SELECT o.id, c.name, o.total_amount, o.paid_amount, o.debt_amount, o.status, o.created_at, "
-      "o.designer_id, o.task_description, o.deadline\n"
+      "o.designer_id, o.task_description, o.deadline, o.currency\n"
       "FROM orders o\n"
       "JOIN customers c ON o.customer_id = c.id\n"
       "WHERE COALESCE(o.is_archived, 0) = 0\n"
@@ -366,10 +366,13 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
     auto task = row.get_opt_text(8);
     // The deadline is only shown, so an unreadable one must not hide the order.
     auto deadline = row.get_opt_text(9);
+    // The dealer desk marks dollar orders by it; like the deadline it is only shown.
+    auto currency = row.get_opt_text(10);
     orders.push_back(OrderSummary{*id, std::move(*name), *total, *paid, *debt, std::move(*status),
                                   std::move(*created_at), *designer_id,
                                   task ? std::move(*task) : std::nullopt,
-                                  deadline ? std::move(*deadline) : std::nullopt});
+                                  deadline ? std::move(*deadline) : std::nullopt,
+                                  currency ? std::move(*currency) : std::nullopt});
   });
   return orders;
 }

@@ -130,6 +130,8 @@ void write_json(std::string& out, const OrderSummary& r) {
   json::append_opt_string(out, r.task_description);
   out += ",\"deadline\":";
   json::append_opt_string(out, r.deadline);
+  out += ",\"currency\":";
+  json::append_opt_string(out, r.currency);
   out += '}';
 }
 

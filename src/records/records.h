@@ -78,8 +78,10 @@ struct OrderSummary {
   std::string created_at;
   std::optional<int64_t> designer_id;
   std::optional<std::string> task_description;
-  // Last so that every earlier key keeps its place for older readers.
+  // The two last keys come after the command table's own, so every earlier
+  // key keeps its place for older readers.
   std::optional<std::string> deadline;
+  std::optional<std::string> currency;
 };
 
 struct User {

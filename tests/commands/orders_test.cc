@@ -573,19 +573,19 @@ TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
                         "\"2025-01-01 10:01:00\",\"designer_id\":1,\"task_description\":\"T\","
-                        "\"deadline\":\"2025-01-02 18:00\"},"
+                        "\"deadline\":\"2025-01-02 18:00\",\"currency\":\"UZS\"},"
                         "{\"id\":" +
                         str(first) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":100,\"paid_amount\":0,"
                         "\"debt_amount\":100,\"status\":\"Yakunlandi\",\"created_at\":"
                         "\"2025-01-01 10:00:00\",\"designer_id\":null,\"task_description\":null,"
-                        "\"deadline\":null},"
+                        "\"deadline\":null,\"currency\":\"UZS\"},"
                         "{\"id\":" +
                         str(null_flag) +
                         ",\"customer_name\":\"Ali\",\"total_amount\":0,\"paid_amount\":0,"
                         "\"debt_amount\":0,\"status\":\"To'lov kutilmoqda\",\"created_at\":"
                         "\"2024-12-31 00:00:00\",\"designer_id\":null,\"task_description\":null,"
-                        "\"deadline\":null}]");
+                        "\"deadline\":null,\"currency\":\"UZS\"}]");
 
   // An unreadable amount leaves the row out; an unreadable task or deadline becomes null.
   ASSERT_TRUE(conn->execute("UPDATE orders SET paid_amount = 'x' WHERE id = ?1", {first}));
@@ -598,6 +598,21 @@ TEST_F(OrderReadTest, ActiveListFilterOrderAndForm) {
   EXPECT_EQ(list[0]["deadline"], "2025-01-02 18:00");
   EXPECT_EQ(list[1]["id"], null_flag);
   EXPECT_TRUE(list[1]["deadline"].is_null());
+
+  // A dealer order keeps its currency text; an unreadable currency becomes null.
+  int64_t dealer =
+      create("create_dealer_order",
+             "{\"customerId\":" + str(c) + R"(,"items":[["Stend",1,10,null]],"currency":"USD"})");
+  ASSERT_TRUE(conn->execute("UPDATE orders SET currency = X'03' WHERE id = ?1", {second}));
+  list = app.call("get_active_orders").value();
+  auto find = [&](int64_t id) {
+    for (const auto& o : list)
+      if (o["id"] == id) return o;
+    return nlohmann::json();
+  };
+  EXPECT_EQ(find(dealer)["currency"], "USD");
+  EXPECT_TRUE(find(second)["currency"].is_null());
+  EXPECT_EQ(find(null_flag)["currency"], "UZS");
 }
 
 TEST_F(OrdersTest, PoisonedLockRefusesEveryOrderCommand) {

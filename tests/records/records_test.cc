@@ -65,15 +65,15 @@ TEST(Records, JsonTextOfEveryKind) {
   EXPECT_EQ(to_json(Material{1, "Banner", "kv.m", 0.0}),
             R"({"id":1,"name":"Banner","unit":"kv.m","stock":0.0})");
   EXPECT_EQ(to_json(OrderSummary{9, "Ali", 100, 40, 60, "To'lov kutilmoqda", "t", 2, "Logo",
-                                 std::nullopt}),
+                                 std::nullopt, "UZS"}),
             R"({"id":9,"customer_name":"Ali","total_amount":100,"paid_amount":40,)"
             R"("debt_amount":60,"status":"To'lov kutilmoqda","created_at":"t","designer_id":2,)"
-            R"("task_description":"Logo","deadline":null})");
+            R"("task_description":"Logo","deadline":null,"currency":"UZS"})");
   EXPECT_EQ(to_json(OrderSummary{9, "Ali", 100, 40, 60, "Yangi", "t", std::nullopt, std::nullopt,
-                                 "ertaga"}),
+                                 "ertaga", std::nullopt}),
             R"({"id":9,"customer_name":"Ali","total_amount":100,"paid_amount":40,)"
             R"("debt_amount":60,"status":"Yangi","created_at":"t","designer_id":null,)"
-            R"("task_description":null,"deadline":"ertaga"})");
+            R"("task_description":null,"deadline":"ertaga","currency":null})");
   EXPECT_EQ(to_json(User{1, "admin", "admin", 0, std::nullopt}),
             R"({"id":1,"username":"admin","role":"admin","base_salary":0,"telegram_id":null})");
   EXPECT_EQ(to_json(EmployeePayment{1, 2, 300, "Bo'nak", std::nullopt, "t"}),

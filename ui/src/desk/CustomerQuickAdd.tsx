@@ -1,12 +1,16 @@
-import { UserPlus } from "lucide-react";
+import { UserPlus, X } from "lucide-react";
 import { useState } from "react";
 import { RpcClient } from "../lib/RpcClient";
 
 export interface QuickAddTexts {
   heading: string;
   nameLabel: string;
-  namePlaceholder: string;
+  namePlaceholder?: string;
+  /** "Telefon raqami" unless told otherwise. */
+  phoneLabel?: string;
 }
+
+export type CustomerType = "jismoniy" | "yuridik";
 
 export const posQuickAddTexts: QuickAddTexts = {
   heading: "Yangi mijoz qo'shish",
@@ -20,15 +24,24 @@ interface CustomerQuickAddProps {
   onClose: () => void;
   /** Runs after create_customer with the new id; the desk reloads (awaited) and selects it. */
   onCreated: (id: number) => Promise<void>;
+  /**
+   * The dealer desk's form: a close button, the customer type (sent as
+   * customerType instead of address and notes) and "Qo'shish" always enabled.
+   */
+  withCustomerType?: boolean;
+  /** Where a refusal is shown; the message box unless told otherwise. */
+  onFailed?: (message: string) => void;
 }
 
 /**
  * Adds a customer from the desk. The typed texts outlive a cancel (kept for the
  * next opening) and are emptied only after a success.
  */
-export function CustomerQuickAdd({ show, texts, onClose, onCreated }: CustomerQuickAddProps) {
+export function CustomerQuickAdd(props: CustomerQuickAddProps) {
+  const { show, texts, onClose, onCreated, withCustomerType = false, onFailed = (m: string) => window.alert(m) } = props;
   const [name, setName] = useState("");
   const [phone, setPhone] = useState("");
+  const [customerType, setCustomerType] = useState<CustomerType>("jismoniy");
   const [adding, setAdding] = useState(false);
   if (!show) return null;
 
@@ -36,12 +49,13 @@ export function CustomerQuickAdd({ show, texts, onClose, onCreated }: CustomerQu
     if (name === "" || phone === "" || adding) return;
     setAdding(true);
     try {
-      const id = await RpcClient<number>("create_customer", { name, phone, address: "", notes: "" });
+      const args = withCustomerType ? { name, phone, customerType } : { name, phone, address: "", notes: "" };
+      const id = await RpcClient<number>("create_customer", args);
       await onCreated(id);
       setName("");
       setPhone("");
     } catch (error) {
-      window.alert(`Xato: ${String(error)}`);
+      onFailed(`Xato: ${String(error)}`);
     } finally {
       setAdding(false);
     }
@@ -53,18 +67,39 @@ export function CustomerQuickAdd({ show, texts, onClose, onCreated }: CustomerQu
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-labelledby="quick-add-title" className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800">
-        <h3 id="quick-add-title" className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-          <UserPlus className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-          {texts.heading}
-        </h3>
+        <div className="mb-4 flex items-center justify-between">
+          <h3 id="quick-add-title" className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+            <UserPlus className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
+            {texts.heading}
+          </h3>
+          {withCustomerType && (
+            <button
+              type="button"
+              onClick={onClose}
+              aria-label="Yopish"
+              className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
+            >
+              <X className="h-5 w-5" />
+            </button>
+          )}
+        </div>
         <label className="mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200">
           {texts.nameLabel}
           <input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className={field} />
         </label>
-        <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
-          Telefon raqami
+        <label className={`${withCustomerType ? "mb-3" : "mb-6"} block text-sm font-medium text-slate-700 dark:text-slate-200`}>
+          {texts.phoneLabel ?? "Telefon raqami"}
           <input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className={field} />
         </label>
+        {withCustomerType && (
+          <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
+            Mijoz Turi
+            <select value={customerType} onChange={(e) => setCustomerType(e.target.value as CustomerType)} className={field}>
+              <option value="jismoniy">Jismoniy shaxs</option>
+              <option value="yuridik">Yuridik shaxs / Diler</option>
+            </select>
+          </label>
+        )}
         <div className="flex gap-3">
           <button
             type="button"
@@ -76,7 +111,7 @@ export function CustomerQuickAdd({ show, texts, onClose, onCreated }: CustomerQu
           <button
             type="button"
             onClick={() => void add()}
-            disabled={name === "" || phone === "" || adding}
+            disabled={(!withCustomerType && (name === "" || phone === "")) || adding}
             className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
           >
             Qo'shish

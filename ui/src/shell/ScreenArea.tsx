@@ -34,6 +34,8 @@ export const screens: Partial<Record<TabId, Screen>> = {
   devices: lazyScreen(() => import("../screens/DevicesScreen/DevicesScreen"), (m) => m.DevicesScreen),
   audit: lazyScreen(() => import("../screens/AuditScreen/AuditScreen"), (m) => m.AuditScreen),
   settings: lazyScreen(() => import("../screens/SettingsScreen/SettingsScreen"), (m) => m.SettingsScreen),
+  corporate: lazyScreen(() => import("../screens/CorporateScreen/CorporateScreen"), (m) => m.CorporateScreen),
+  dealers: lazyScreen(() => import("../screens/DealerScreen/DealerScreen"), (m) => m.DealerScreen),
 };
 
 interface ScreenAreaProps {

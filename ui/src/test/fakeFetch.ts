@@ -11,11 +11,11 @@ export function stubFetch(answer: (request: SentRequest) => Response | Promise<R
   const sent: SentRequest[] = [];
   vi.stubGlobal(
     "fetch",
-    vi.fn(async (url: string, init: RequestInit) => {
+    vi.fn(async (url: string, init?: RequestInit) => {
       const request: SentRequest = {
         url,
-        headers: init.headers as Record<string, string>,
-        body: JSON.parse(String(init.body)),
+        headers: (init?.headers ?? {}) as Record<string, string>,
+        body: init?.body === undefined ? undefined : JSON.parse(String(init.body)),
       };
       sent.push(request);
       return answer(request);

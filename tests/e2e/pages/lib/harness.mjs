@@ -84,10 +84,12 @@ function stopProcess(child) {
   });
 }
 
-/** The executable under the given display, with its own data folder and port; `env` adds variables. */
-export async function startApp(display, env = {}) {
+/**
+ * The executable under the given display, with its own data folder (a new
+ * one unless `dataHome` names one) and port; `env` adds variables.
+ */
+export async function startApp(display, env = {}, { dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-")) } = {}) {
   if (!existsSync(executable)) throw new Error(`${executable} not found: build the project first`);
-  const dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-data-"));
   const port = await freePort();
   const child = spawn(executable, [], {
     env: {
@@ -138,6 +140,8 @@ export async function startApp(display, env = {}) {
       await stopProcess(child);
       rmSync(dataHome, { recursive: true, force: true });
     },
+    /** Stops the program and leaves its data folder for another start. */
+    stopKeepingData: () => stopProcess(child),
   };
 }
 
@@ -205,4 +209,67 @@ export function startSyncServiceB() {
 export async function launchChromium() {
   // Playwright gives every launch a fresh temporary --user-data-dir of its own.
   return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS, headless: true });
+}
+
+/**
+ * A loopback stand-in for the exchange-rate feed. `answer` says what the next
+ * requests get: { json } (a value), { text } (a raw body), { bytes } (a body
+ * of that many bytes that is not JSON) or { down: true } (the connection is
+ * dropped). Every request's path is kept in `requests`.
+ */
+export async function startRateFeed() {
+  const state = { answer: { json: [] }, requests: [] };
+  const server = createHttpServer((req, res) => {
+    state.requests.push(req.url);
+    const answer = state.answer;
+    if (answer.down) {
+      req.socket.destroy();
+      return;
+    }
+    const headers = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
+    if (answer.bytes !== undefined) {
+      res.writeHead(200, headers);
+      const chunk = Buffer.alloc(64 * 1024, "x");
+      let left = answer.bytes;
+      const pump = () => {
+        while (left > 0) {
+          const part = left >= chunk.length ? chunk : chunk.subarray(0, left);
+          left -= part.length;
+          if (!res.write(part)) return res.once("drain", pump);
+        }
+        res.end();
+      };
+      pump();
+      return;
+    }
+    res.writeHead(200, headers);
+    res.end(answer.text ?? JSON.stringify(answer.json));
+  });
+  const port = await new Promise((resolveListen) => server.listen(0, "127.0.0.1", () => resolveListen(server.address().port)));
+  const url = `http://127.0.0.1:${port}/uz/arkhiv-kursov-valyut/json/`;
+  return {
+    url,
+    requests: state.requests,
+    set(answer) {
+      state.answer = answer;
+    },
+    /**
+     * Sends a browser context's requests for the shipped feed address
+     * (VITE_RATE_FEED_URL of ui/.env) to this stand-in, so the build is tested as shipped.
+     */
+    async routeFrom(context) {
+      await context.route(pageSetting("VITE_RATE_FEED_URL"), async (route) => {
+        try {
+          await route.fulfill({ response: await route.fetch({ url, timeout: 15_000 }) });
+        } catch {
+          await route.abort("connectionreset").catch(() => {});
+        }
+      });
+    },
+    stop: () =>
+      new Promise((r) => {
+        server.closeAllConnections?.();
+        server.close(() => r());
+      }),
+  };
 }

@@ -149,3 +149,62 @@ it("the desk in the window takes an order, and fits at 1024x768 and 1920x1080 in
     }
   }
 });
+
+it("the corporate and dealer desks open in the window, in both themes", async () => {
+  const company = await rpc("create_customer", { name: "Alfa MChJ", phone: "+998712000001", address: "", notes: "" });
+  const [service] = await rpc("get_services");
+  await rpc("create_corporate_order", {
+    customerId: company,
+    items: [{ service_id: service.id, quantity: 2, price: 150000, unit: "kv.m" }],
+    paymentType: "perechisleniya",
+    taskDescription: "Fasad uchun banner",
+  });
+  await rpc("create_dealer_order", {
+    customerId: company,
+    items: [{ custom_name: "Stend", quantity: 1, price: 1285050, unit: "dona" }],
+    currency: "USD",
+  });
+
+  // The session may already be signed in (the stored user survives a reload).
+  await session.setRect({ width: 1024, height: 768 });
+  await session.execute("localStorage.setItem('theme', 'light')");
+  await session.refresh();
+  let body = "";
+  for (let i = 0; i < 100 && !body.includes("Chiqish") && !body.includes("Boshqaruv tizimiga xavfsiz kirish"); i++) {
+    await sleep(100);
+    body = await session.execute("return document.body ? document.body.innerText : ''");
+  }
+  if (!body.includes("Chiqish")) {
+    await session.execute(`${SET}
+      set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
+      set(document.querySelector('input[type="password"]'), arguments[0]);
+      document.querySelector('button[type="submit"]').click();`, [adminPassword]);
+  }
+  await waitForText("Chiqish");
+  mkdirSync(artifacts, { recursive: true });
+
+  for (const [tab, heading, rowText] of [
+    ["corporate", "Yuridik Buyurtmalar", "Fasad uchun banner"],
+    ["dealers", "Diller Buyurtmalari", " $"],
+  ]) {
+    await session.execute(`document.querySelector('nav [data-tab="${tab}"]').click()`);
+    const shown = await waitForText(heading);
+    await waitForText(rowText);
+    assert.ok(shown.includes("Mijozni tanlang (Korxona)"), `${tab} shows its picker`);
+    for (const theme of ["light", "dark"]) {
+      const dark = await session.execute("return document.documentElement.classList.contains('dark')");
+      if (dark !== (theme === "dark")) await session.execute(`document.querySelector('[data-testid="theme-switch"]').click()`);
+      // The body fades between themes over 0.3 s: wait until its colour holds still.
+      const background = () => session.execute("return getComputedStyle(document.body).backgroundColor");
+      let last = "";
+      for (let i = 0; i < 50; i++) {
+        await sleep(150);
+        const now = await background();
+        if (now === last) break;
+        last = now;
+      }
+      assert.equal(last === "rgb(15, 23, 42)", theme === "dark", `${tab} ${theme}: body ${last}`);
+      writeFileSync(join(artifacts, `window-${tab}-${theme}.png`), await session.screenshot());
+    }
+  }
+});

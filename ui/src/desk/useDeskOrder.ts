@@ -1,0 +1,57 @@
+import { useRef, useState } from "react";
+import { emptyExtras, type OrderExtrasValue } from "./OrderExtras";
+import { createAndAssign } from "./saveOrder";
+
+export interface SaveOrderOptions<L> {
+  /** The create command: create_order, create_corporate_order or create_dealer_order. */
+  command: string;
+  args: (customerId: string, cart: L[], extras: OrderExtrasValue) => object;
+  /** The toast when no customer is selected. */
+  noCustomerMessage: string;
+  /** The toast after a save, shown with the new id. */
+  savedMessage: string;
+  showToast: (message: string, orderId?: number) => void;
+  /** Runs after the save, before the form is emptied: the desk's print data, its own resets and the reload. */
+  onSaved: (id: number, customerId: string, cart: L[]) => void;
+}
+
+/**
+ * The new-order form every desk shares: customer, search text, cart lines,
+ * deadline, designer and task, and the save that creates the order and then
+ * assigns it. A save runs once at a time: a second click while the first is
+ * on its way is ignored, so one click never makes two orders.
+ */
+export function useDeskOrder<L>() {
+  const [customerId, setCustomerId] = useState("");
+  const [search, setSearch] = useState("");
+  const [cart, setCart] = useState<L[]>([]);
+  const [extras, setExtras] = useState(emptyExtras);
+  const [saving, setSaving] = useState(false);
+  const inFlight = useRef(false);
+
+  const save = async (o: SaveOrderOptions<L>) => {
+    if (inFlight.current) return;
+    if (customerId === "") return o.showToast(o.noCustomerMessage);
+    if (cart.length === 0) return o.showToast("Savatcha bo'sh! Xizmat qo'shing.");
+    inFlight.current = true;
+    setSaving(true);
+    let id: number;
+    try {
+      id = await createAndAssign(o.command, o.args(customerId, cart, extras), extras.designerId);
+    } catch (error) {
+      o.showToast(`Xatolik: ${String(error)}`);
+      return;
+    } finally {
+      inFlight.current = false;
+      setSaving(false);
+    }
+    o.showToast(o.savedMessage, id);
+    o.onSaved(id, customerId, cart);
+    setCart([]);
+    setCustomerId("");
+    setSearch("");
+    setExtras(emptyExtras);
+  };
+
+  return { customerId, setCustomerId, search, setSearch, cart, setCart, extras, setExtras, saving, save };
+}

@@ -1,0 +1,50 @@
+import { useState } from "react";
+import { DebtPaymentModal } from "../dialogs/DebtPaymentModal";
+import type { Customer, OrderSummary } from "../lib/records";
+import { afterPayment, type ContractPrintData } from "../print/contractData";
+import { printSoon } from "../print/PrintBlock";
+
+interface RowPaymentOptions {
+  activeOrders: OrderSummary[];
+  customers: Customer[];
+  /** The desk's print data: a paid row becomes its receipt. */
+  setPrintData: (data: ContractPrintData) => void;
+  reloadActive: () => Promise<void>;
+  showToast: (message: string) => void;
+}
+
+/** The debt of a row, 0 when missing. */
+export const rowDebt = (row: OrderSummary) => row.debt_amount ?? 0;
+
+/**
+ * "To'lov" on a row of the corporate and dealer desks: the payment dialog for
+ * the row's remaining debt, then the receipt print, the dialog hidden and the
+ * list reloaded. No success message.
+ */
+export function useRowPayment({ activeOrders, customers, setPrintData, reloadActive, showToast }: RowPaymentOptions) {
+  const [target, setTarget] = useState<{ orderId: number; maxAmount: number } | null>(null);
+
+  const paid = ({ orderId, amount }: { orderId: number; amount: number }) => {
+    const row = activeOrders.find((o) => o.id === orderId);
+    if (row) {
+      setPrintData(afterPayment(row, amount, customers));
+      printSoon();
+    }
+    setTarget(null);
+    void reloadActive();
+  };
+
+  const dialog = (
+    <DebtPaymentModal
+      show={target !== null}
+      variant="desk"
+      orderId={target?.orderId ?? 0}
+      maxAmount={target?.maxAmount ?? 0}
+      onClose={() => setTarget(null)}
+      onPaid={paid}
+      onNotice={showToast}
+    />
+  );
+
+  return { open: (row: OrderSummary) => setTarget({ orderId: row.id, maxAmount: rowDebt(row) }), dialog };
+}

@@ -1,0 +1,208 @@
+import { Building2, Check } from "lucide-react";
+import { useEffect, useState } from "react";
+import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { mergeLine, sameService, type CartLine } from "../../desk/cart";
+import { CartTable, CartTotal } from "../../desk/CartTable";
+import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
+import { CustomerPicker } from "../../desk/CustomerPicker";
+import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
+import { ItemEntry } from "../../desk/ItemEntry";
+import { OrderExtras } from "../../desk/OrderExtras";
+import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
+import { canComplete, canDelete, canSendToPrint } from "../../desk/rowRules";
+import { orderArguments } from "../../desk/saveOrder";
+import { useDeskData } from "../../desk/useDeskData";
+import { useDeskOrder } from "../../desk/useDeskOrder";
+import { rowIcons, RowButton, useOrderActions } from "../../desk/useOrderActions";
+import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
+import { useToast } from "../../desk/useToast";
+import { grouped } from "../../lib/format";
+import type { OrderDetail, OrderSummary } from "../../lib/records";
+import { RpcClient } from "../../lib/RpcClient";
+import { ContractPrint } from "../../print/ContractPrint";
+import { afterSave, fromDetail, type ContractPrintData } from "../../print/contractData";
+import { PrintBlock, printSoon } from "../../print/PrintBlock";
+import type { ScreenProps } from "../../shell/ScreenArea";
+import { APPROVAL_QUESTION, approvalArguments, canApprove } from "./approval";
+
+const quickAddTexts: QuickAddTexts = {
+  heading: "Yangi korxona qo'shish",
+  nameLabel: "Korxona nomi",
+  namePlaceholder: "Korxona ismini kiriting...",
+};
+
+// "Jami" without a currency word; paid and debt as at the point of sale.
+const corporateAmounts: AmountColumns = {
+  totalLabel: "Jami",
+  total: (row) => grouped(row.total_amount),
+  paid: (row) => grouped(row.paid_amount ?? 0),
+  debt: (row) => grouped(row.debt_amount ?? 0),
+};
+
+const textButton = "rounded-lg px-2 py-1 text-xs font-semibold text-white disabled:cursor-not-allowed disabled:opacity-50";
+
+/**
+ * The corporate desk: orders for companies, payments against each row's debt,
+ * and the administrator's approval of an order awaiting payment. No live
+ * reload: the list changes through its own actions and on reopening.
+ */
+export function CorporateScreen({ user }: ScreenProps) {
+  const data = useDeskData();
+  const { load, reloadActive } = data;
+  const toast = useToast();
+  const form = useDeskOrder<CartLine>();
+  const [quickAddOpen, setQuickAddOpen] = useState(false);
+  const [terms, setTerms] = useState(emptyTerms);
+  const [printData, setPrintData] = useState<ContractPrintData | null>(null);
+  const [approving, setApproving] = useState<number | null>(null);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showToast: toast.show });
+  const payment = useRowPayment({
+    activeOrders: data.activeOrders,
+    customers: data.customers,
+    setPrintData,
+    reloadActive,
+    showToast: toast.show,
+  });
+
+  const save = () =>
+    form.save({
+      command: "create_corporate_order",
+      args: (customerId, cart, extras) => orderArguments(customerId, cart, extras, terms),
+      noCustomerMessage: NO_COMPANY_MESSAGE,
+      savedMessage: "Yuridik buyurtma yaratildi va ishga tushdi!",
+      showToast: toast.show,
+      onSaved: (id, customerId, cart) => {
+        setPrintData(afterSave(id, customerId, cart));
+        setTerms(emptyTerms);
+        void reloadActive();
+      },
+    });
+
+  const approve = async (row: OrderSummary) => {
+    if (approving !== null) return;
+    if (!window.confirm(APPROVAL_QUESTION)) return;
+    setApproving(row.id);
+    try {
+      await RpcClient("process_corporate_payment", approvalArguments(row));
+      void reloadActive();
+      toast.show("Buyurtma tasdiqlandi va qarz yopildi!");
+    } catch (error) {
+      toast.show(`Xato: ${String(error)}`);
+    } finally {
+      setApproving(null);
+    }
+  };
+
+  const printFromList = async (orderId: number) => {
+    try {
+      const detail = await RpcClient<OrderDetail>("get_order_by_id", { orderId });
+      setPrintData(fromDetail(detail));
+      printSoon();
+    } catch (error) {
+      window.alert(`Xatolik: ${String(error)}`);
+    }
+  };
+
+  return (
+    <div className="min-w-0 space-y-4 lg:space-y-6">
+      <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
+        <div className="mb-4">
+          <h2 className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+            <Building2 className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
+            Yuridik Buyurtmalar
+          </h2>
+          <p className="text-sm text-slate-500 dark:text-slate-400">To'g'ridan-to'g'ri ishga tushuvchi (avanssiz) xizmatlar</p>
+        </div>
+        <div className="space-y-4">
+          <CustomerPicker
+            customers={data.customers}
+            selectedId={form.customerId}
+            onSelect={form.setCustomerId}
+            search={form.search}
+            onSearch={form.setSearch}
+            texts={companyPickerTexts}
+            onAdd={() => setQuickAddOpen(true)}
+          />
+          <ItemEntry
+            services={data.services}
+            onLine={(line) => form.setCart((c) => mergeLine(c, line, sameService))}
+            onServiceCreated={() => void load()}
+          />
+          <CartTable cart={form.cart} showUnit onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))} />
+          <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
+          <PaymentTerms value={terms} onChange={setTerms} />
+          <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
+            <CartTotal cart={form.cart} />
+            <button
+              type="button"
+              onClick={() => void save()}
+              disabled={form.cart.length === 0 || form.customerId === "" || form.saving}
+              className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-6 py-3 font-semibold text-white shadow-md shadow-indigo-500/30 hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+            >
+              <Check className="h-5 w-5" /> Buyurtmani Tasdiqlash
+            </button>
+          </div>
+        </div>
+      </section>
+
+      <ActiveOrdersList
+        heading="Faol Buyurtmalar (Yuridik)"
+        orders={data.activeOrders}
+        amounts={corporateAmounts}
+        actions={(row) => (
+          <>
+            <RowButton title="Shartnomani Pechat Qilish" icon={rowIcons.print} tone="slate" onClick={() => void printFromList(row.id)} />
+            <RowButton title="Tahrirlash" icon={rowIcons.edit} tone="indigo" onClick={() => actions.edit(row.id)} />
+            {rowDebt(row) > 0 && (
+              <button type="button" onClick={() => payment.open(row)} className={`${textButton} bg-emerald-600 hover:bg-emerald-700`}>
+                To'lov
+              </button>
+            )}
+            {canApprove(row.status, user.role) && (
+              <button
+                type="button"
+                title="To'lovni avtomatik yopish va ishga tushirish"
+                disabled={approving !== null}
+                onClick={() => void approve(row)}
+                className={`${textButton} bg-indigo-600 hover:bg-indigo-700`}
+              >
+                Tasdiqlash
+              </button>
+            )}
+            {canSendToPrint(row.status, user.role) && (
+              <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
+            )}
+            {canComplete(row.status) && (
+              <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
+            )}
+            {canDelete(user.role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+          </>
+        )}
+      />
+
+      <CustomerQuickAdd
+        show={quickAddOpen}
+        texts={quickAddTexts}
+        onClose={() => setQuickAddOpen(false)}
+        onCreated={async (id) => {
+          await load();
+          form.setCustomerId(String(id));
+          setQuickAddOpen(false);
+        }}
+      />
+      {actions.dialogs}
+      {payment.dialog}
+      {toast.element}
+      {printData && (
+        <PrintBlock>
+          <ContractPrint data={printData} customers={data.customers} variant="corporate" />
+        </PrintBlock>
+      )}
+    </div>
+  );
+}

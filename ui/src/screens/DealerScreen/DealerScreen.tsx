@@ -1,0 +1,229 @@
+import { Building2, Check } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { CartTotal } from "../../desk/CartTable";
+import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
+import { CustomerPicker } from "../../desk/CustomerPicker";
+import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
+import { fieldClass } from "../../desk/ItemEntry";
+import { OrderExtras } from "../../desk/OrderExtras";
+import { canComplete, canDelete, canSendToPrint } from "../../desk/rowRules";
+import { useDeskData } from "../../desk/useDeskData";
+import { useDeskOrder } from "../../desk/useDeskOrder";
+import { rowIcons, RowButton, useOrderActions } from "../../desk/useOrderActions";
+import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
+import { useToast } from "../../desk/useToast";
+import { grouped } from "../../lib/format";
+import { fetchUsdRate, FALLBACK_USD_RATE } from "../../lib/rateFeed";
+import type { OrderSummary } from "../../lib/records";
+import { settings } from "../../lib/settings";
+import { afterSave, type ContractPrintData } from "../../print/contractData";
+import { DealerContractPrint } from "../../print/DealerContractPrint";
+import { PrintBlock } from "../../print/PrintBlock";
+import type { ScreenProps } from "../../shell/ScreenArea";
+import { DealerCart } from "./DealerCart";
+import { addDealerLine, dealerOrderArguments, type CurrencyCode, type DealerCartLine, type DealerEntry } from "./dealerCart";
+import { DealerItemEntry } from "./DealerItemEntry";
+
+const quickAddTexts: QuickAddTexts = {
+  heading: "Yangi Mijoz",
+  nameLabel: "Ism yoki Tashkilot nomi",
+  phoneLabel: "Telefon raqam",
+};
+
+// A row saved in dollars carries " $" after each amount.
+const inCurrency = (value: number | null | undefined, row: OrderSummary) =>
+  `${grouped(value ?? 0)}${row.currency === "USD" ? " $" : ""}`;
+
+const dealerAmounts: AmountColumns = {
+  totalLabel: "Jami",
+  total: (row) => inCurrency(row.total_amount, row),
+  paid: (row) => inCurrency(row.paid_amount, row),
+  debt: (row) => inCurrency(row.debt_amount, row),
+};
+
+const switchButton = (active: boolean) =>
+  `rounded-lg px-3 py-1.5 text-sm font-semibold ${
+    active ? "bg-indigo-600 text-white shadow" : "text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800"
+  }`;
+
+/**
+ * The dealer desk: free-text goods priced in so'm or in dollars (converted at
+ * the rate when they enter the cart), orders saved in the currency selected at
+ * save, payments per row, the short contract for receipts.
+ */
+export function DealerScreen({ user }: ScreenProps) {
+  const data = useDeskData();
+  const { load, reloadActive } = data;
+  const toast = useToast();
+  const form = useDeskOrder<DealerCartLine>();
+  const [currency, setCurrency] = useState<CurrencyCode>("UZS");
+  const [rate, setRate] = useState(FALLBACK_USD_RATE);
+  const rateEdited = useRef(false);
+  const [quickAddOpen, setQuickAddOpen] = useState(false);
+  const [printData, setPrintData] = useState<ContractPrintData | null>(null);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  // Once per opening, beside the loading. A rate the user typed meanwhile is kept.
+  useEffect(() => {
+    const request = new AbortController();
+    void fetchUsdRate(settings.rateFeedUrl, request.signal).then((feedRate) => {
+      if (!request.signal.aborted && !rateEdited.current) setRate(feedRate);
+    });
+    return () => request.abort();
+  }, []);
+
+  const actions = useOrderActions({
+    printers: data.printers,
+    reloadActive,
+    reloadAll: load,
+    showToast: toast.show,
+    quickAddFailure: "toast",
+  });
+  const payment = useRowPayment({
+    activeOrders: data.activeOrders,
+    customers: data.customers,
+    setPrintData,
+    reloadActive,
+    showToast: toast.show,
+  });
+
+  const addLine = (entry: DealerEntry): boolean => {
+    const next = addDealerLine(form.cart, entry, currency, rate);
+    if (next === null) return false;
+    form.setCart(next);
+    return true;
+  };
+
+  const save = () =>
+    form.save({
+      command: "create_dealer_order",
+      args: (customerId, cart, extras) => dealerOrderArguments(customerId, cart, currency, extras),
+      noCustomerMessage: NO_COMPANY_MESSAGE,
+      savedMessage: "Diler buyurtmasi yaratildi va ishga tushdi!",
+      showToast: toast.show,
+      onSaved: (id, customerId, cart) => {
+        setPrintData(afterSave(id, customerId, cart));
+        void reloadActive();
+      },
+    });
+
+  return (
+    <div className="min-w-0 space-y-4 lg:space-y-6">
+      <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
+        <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
+          <div>
+            <h2 className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
+              <Building2 className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
+              Diller Buyurtmalari
+            </h2>
+            <p className="text-sm text-slate-500 dark:text-slate-400">Dilerlar uchun maxsus tovarlar va hisob-kitoblar</p>
+          </div>
+          <div className="flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="group" aria-label="Valyuta">
+            <button type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
+              So'm
+            </button>
+            <button type="button" aria-pressed={currency === "USD"} onClick={() => setCurrency("USD")} className={switchButton(currency === "USD")}>
+              USD ($)
+            </button>
+          </div>
+        </div>
+        <div className="space-y-4">
+          {currency === "USD" && (
+            <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
+              Dollor kursi (1$ uchun):
+              <span className="relative w-44">
+                <input
+                  type="number"
+                  aria-label="Dollor kursi"
+                  value={rate}
+                  onChange={(e) => {
+                    rateEdited.current = true;
+                    setRate(Number(e.target.value));
+                  }}
+                  className={`${fieldClass} pr-12`}
+                />
+                <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-400">so'm</span>
+              </span>
+            </label>
+          )}
+          <CustomerPicker
+            customers={data.customers}
+            selectedId={form.customerId}
+            onSelect={form.setCustomerId}
+            search={form.search}
+            onSearch={form.setSearch}
+            texts={companyPickerTexts}
+            onAdd={() => setQuickAddOpen(true)}
+            addStyle="button"
+          />
+          <DealerItemEntry currency={currency} rate={rate} onAdd={addLine} />
+          <DealerCart cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))}>
+            <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
+            <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
+              <CartTotal cart={form.cart} />
+              <button
+                type="button"
+                onClick={() => void save()}
+                disabled={form.saving}
+                className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-6 py-3 font-semibold text-white shadow-md shadow-indigo-500/30 hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+              >
+                <Check className="h-5 w-5" /> Buyurtmani Tasdiqlash
+              </button>
+            </div>
+          </DealerCart>
+        </div>
+      </section>
+
+      <ActiveOrdersList
+        heading="Faol Buyurtmalar (Diller)"
+        orders={data.activeOrders}
+        amounts={dealerAmounts}
+        actions={(row) => (
+          <>
+            {rowDebt(row) > 0 && (
+              <button
+                type="button"
+                onClick={() => payment.open(row)}
+                className="rounded-lg bg-emerald-600 px-2 py-1 text-xs font-semibold text-white hover:bg-emerald-700"
+              >
+                To'lov
+              </button>
+            )}
+            {canSendToPrint(row.status, user.role) && (
+              <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
+            )}
+            {canComplete(row.status) && (
+              <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
+            )}
+            {canDelete(user.role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+          </>
+        )}
+      />
+
+      <CustomerQuickAdd
+        show={quickAddOpen}
+        texts={quickAddTexts}
+        withCustomerType
+        onFailed={toast.show}
+        onClose={() => setQuickAddOpen(false)}
+        onCreated={async (id) => {
+          await load();
+          form.setCustomerId(String(id));
+          setQuickAddOpen(false);
+        }}
+      />
+      {actions.dialogs}
+      {payment.dialog}
+      {toast.element}
+      {printData && (
+        <PrintBlock>
+          <DealerContractPrint data={printData} customers={data.customers} />
+        </PrintBlock>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,109 @@
+// The dealer desk's cart: free-text goods priced in so'm, dollar prices
+// turned into so'm at the rate of the moment they enter the cart.
+
+import { entryAcceptable, mergeLine } from "../../desk/cart";
+import type { OrderExtrasValue } from "../../desk/OrderExtras";
+
+export type CurrencyCode = "UZS" | "USD";
+
+export interface DealerCartLine {
+  custom_name: string;
+  /** So'm per unit, after conversion for a dollar price. */
+  price: number;
+  quantity: number;
+  unit: string;
+  /** The dollar price as typed, for lines entered in dollars; shown only, never sent. */
+  usd_price?: number;
+}
+
+/** The entry fields as typed (number fields give "" when empty). */
+export interface DealerEntry {
+  name: string;
+  price: string;
+  quantity: string;
+  unit: string;
+}
+
+/** A typed price in so'm: a dollar price times the rate, with no rounding. */
+export function toSoum(price: number, currency: CurrencyCode, rate: number): number {
+  return currency === "USD" ? price * rate : price;
+}
+
+/**
+ * Puts an entry into the cart, or returns null when it may not go in (no
+ * name, no price or one below 0, a quantity not above 0). A line with the
+ * same name, the same so'm price and the same unit takes the quantity, so a
+ * dollar price merges only at the rate it was first converted at.
+ */
+export function addDealerLine(
+  cart: DealerCartLine[],
+  entry: DealerEntry,
+  currency: CurrencyCode,
+  rate: number,
+): DealerCartLine[] | null {
+  if (!entryAcceptable(entry.name, entry.price, entry.quantity)) return null;
+  const typed = Number(entry.price);
+  const line: DealerCartLine = {
+    custom_name: entry.name,
+    price: toSoum(typed, currency, rate),
+    quantity: Number(entry.quantity),
+    unit: entry.unit,
+  };
+  if (currency === "USD") line.usd_price = typed;
+  return mergeLine(cart, line, (a, b) => a.custom_name === b.custom_name);
+}
+
+const filled = (text: string) => text.trim() !== "";
+
+/** What the line-total field shows: price x quantity while both are filled in, else nothing. */
+export function lineTotalText(price: string, quantity: string): string {
+  if (!filled(price) || !filled(quantity)) return "";
+  const total = Number(price) * Number(quantity);
+  return Number.isFinite(total) ? String(total) : "";
+}
+
+/**
+ * The price that a line total typed with this quantity sets, or null when it
+ * changes nothing (the total or the quantity empty, the quantity not above 0).
+ */
+export function priceFromLineTotal(total: string, quantity: string): string | null {
+  if (!filled(total) || !filled(quantity)) return null;
+  const t = Number(total);
+  const q = Number(quantity);
+  if (!Number.isFinite(t) || !(q > 0)) return null;
+  return String(t / q);
+}
+
+/** A line total as the user typed it, with the price and quantity it was typed against. */
+export interface TypedTotal {
+  text: string;
+  price: string;
+  quantity: string;
+}
+
+/**
+ * The line-total field's text. While neither price nor quantity has changed
+ * since the user typed a total, the typed text stays (1 typed with quantity 49
+ * would otherwise come back as 0.9999999999999999 under the cursor).
+ */
+export function shownLineTotal(price: string, quantity: string, typed: TypedTotal | null): string {
+  if (typed && typed.price === price && typed.quantity === quantity) return typed.text;
+  return lineTotalText(price, quantity);
+}
+
+/** The create_dealer_order arguments; the currency is the one selected now. */
+export function dealerOrderArguments(
+  customerId: string,
+  cart: DealerCartLine[],
+  currency: CurrencyCode,
+  extras: OrderExtrasValue,
+) {
+  return {
+    customerId: Number.parseInt(customerId, 10),
+    items: cart.map((line) => ({ custom_name: line.custom_name, quantity: line.quantity, price: line.price, unit: line.unit })),
+    currency,
+    deadline: extras.deadline === "" ? null : extras.deadline,
+    designerId: extras.designerId === "" ? null : Number.parseInt(extras.designerId, 10),
+    taskDescription: extras.task === "" ? null : extras.task,
+  };
+}
