@@ -25,16 +25,16 @@ const browser = await launchChromium();
 try {
   const seedStart = Date.now();
   const customerIds = [];
-  for (let i = 0; i < CUSTOMERS; i += 250) {
+  for (let i = 0; i < CUSTOMERS; i += 16) {
     const batch = [];
-    for (let j = i; j < Math.min(CUSTOMERS, i + 250); j++) {
+    for (let j = i; j < Math.min(CUSTOMERS, i + 16); j++) {
       batch.push(app.rpc("create_customer", { name: `Mijoz ${j} ${["Ali", "Vali", "Gulnora", "Sardor"][j % 4]}`, phone: `+99890${String(1000000 + j).slice(-7)}`, address: "", notes: "" }));
     }
     for (const reply of await Promise.all(batch)) customerIds.push(reply.data);
   }
-  for (let i = 0; i < ORDERS; i += 250) {
+  for (let i = 0; i < ORDERS; i += 16) {
     const batch = [];
-    for (let j = i; j < Math.min(ORDERS, i + 250); j++) {
+    for (let j = i; j < Math.min(ORDERS, i + 16); j++) {
       batch.push(
         app.rpc("create_order", {
           customerId: customerIds[j % customerIds.length],
