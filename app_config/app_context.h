@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app_config/permissions.h"
-#include "shell/page_files.h"
+#include "app_config/page_table.h"
 
 struct SemVer {
   uint64_t major = 0, minor = 0, patch = 0;

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,11 +11,11 @@
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
 #include "lib/allocator.h"
-#include "lib/db_state.h"
-#include "startup.h"
+#include "db/db_state.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_pages.h"
 #include "shell/window.h"
+#include "startup.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ void app_main() {
 }
 
 int program_entry(int, char**) {
+  // Everything the process creates (the data folder, the database, backup
+  // folders) is its user's alone.
+  ::umask(077);
   tune_allocator();
   try {
     app_main();

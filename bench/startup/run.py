@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up benchmark: process start to the first page loaded, for
-brovantelsima and for a bare WebKitGTK window (bare_window.c) loading the
-same pages, under one Xvfb, alternating, in one run.
+brovantelsima, for a bare WebKitGTK window (bare_window.c) loading the
+same pages, and for the bare window loading a tiny page (the floor: a web
+process and one request), under one Xvfb, alternating, in one run.
 
 The usual start (an existing data folder) is held to the target; the
 first start, which also creates the schema and hashes the seeded
@@ -13,7 +14,8 @@ the device row in its database; for the bare window as the first POST
 /api/rpc to the small server that serves it the same ui/dist.
 
     bench/startup/run.py --exe build/brovantelsima [--dist ui/dist] [--runs 7]
-Target: median(brovantelsima) <= 1.3 x median(bare window).
+Target: median(brovantelsima, usual start) <= 1.05 x median(bare window,
+same pages); both are also shown against the tiny page.
 """
 import argparse
 import http.server
@@ -65,8 +67,12 @@ class PageServer(http.server.ThreadingHTTPServer):
     """ui/dist for the bare window, with the pages' fallback to index.html
     and an /api/rpc that notes when the first command arrives."""
 
-    def __init__(self, dist):
+    TINY = (b"<!doctype html><title>tiny</title><script>fetch('/api/rpc', "
+            b"{method: 'POST', body: '{}'})</script>")
+
+    def __init__(self, dist, tiny=False):
         self.dist = dist
+        self.tiny = tiny
         self.first_rpc = None
         self.event = threading.Event()
         super().__init__(("127.0.0.1", 0), Handler)
@@ -77,6 +83,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.server.tiny:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(PageServer.TINY)))
+            self.end_headers()
+            self.wfile.write(PageServer.TINY)
+            return
         path = self.path.split("?")[0]
         f = os.path.join(self.server.dist, path.lstrip("/"))
         if not os.path.isfile(f):
@@ -135,8 +148,8 @@ def time_brovan(exe, env, data_home=None):
             shutil.rmtree(tmp, ignore_errors=True)
 
 
-def time_bare(exe, dist, env):
-    server = PageServer(dist)
+def time_bare(exe, dist, env, tiny=False):
+    server = PageServer(dist, tiny)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         url = f"http://127.0.0.1:{server.server_address[1]}/"
@@ -172,22 +185,26 @@ def main():
         # data folder of the usual starts.
         time_brovan(exe, env, usual_home)
         time_bare(bare, a.dist, env)
-        usual, first, base = [], [], []
+        time_bare(bare, a.dist, env, tiny=True)
+        usual, first, base, tiny = [], [], [], []
         for _ in range(a.runs):
             usual.append(time_brovan(exe, env, usual_home))
             first.append(time_brovan(exe, env))
             base.append(time_bare(bare, a.dist, env))
-        mb = statistics.median(base)
+            tiny.append(time_bare(bare, a.dist, env, tiny=True))
+        mb, mt = statistics.median(base), statistics.median(tiny)
         ms = lambda ts: [round(t * 1000) for t in ts]
-        print(f"bare WebKitGTK window:      median {mb * 1000:.0f} ms  {ms(base)}")
-        ok = True
+        print(f"bare window, tiny page:     median {mt * 1000:.0f} ms  {ms(tiny)}")
+        print(f"bare window, same pages:    median {mb * 1000:.0f} ms  {ms(base)}  "
+              f"vs tiny {mb / mt:.2f}")
         for label, ts in (("brovantelsima, usual start", usual),
                           ("brovantelsima, first start", first)):
             m = statistics.median(ts)
-            print(f"{label}: median {m * 1000:.0f} ms  {ms(ts)}  ratio {m / mb:.2f}")
+            print(f"{label}: median {m * 1000:.0f} ms  {ms(ts)}  vs same pages {m / mb:.2f}  "
+                  f"vs tiny {m / mt:.2f}")
         ratio = statistics.median(usual) / mb
-        ok = ratio <= 1.3
-        print(f"usual start / bare = {ratio:.2f} (target <= 1.30): {'ok' if ok else 'OVER'}")
+        ok = ratio <= 1.05
+        print(f"usual start / bare window = {ratio:.2f} (target <= 1.05): {'ok' if ok else 'OVER'}")
         return 0 if ok else 1
     finally:
         xvfb.terminate()

@@ -6,7 +6,7 @@
 
 #include "command_interface/args.h"
 #include "commands/workflow.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 // Lifetime rule of these tasks: a worker thread must not hold the last
 // reference to the application after the call has been answered, or the

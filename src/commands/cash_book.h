@@ -9,7 +9,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<std::vector<Expense>> get_expenses(DbState& state, std::optional<int64_t> user_id,
                                                  std::optional<std::string> role);

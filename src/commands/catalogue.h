@@ -9,7 +9,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<std::vector<Service>> get_services(DbState& state);
 CommandResult<int64_t> create_service(DbState& state, std::string name, int64_t price);

@@ -10,7 +10,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<std::vector<Customer>> get_customers(DbState& state);
 CommandResult<int64_t> create_customer(DbState& state, std::string name, std::string phone,

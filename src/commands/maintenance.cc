@@ -1,10 +1,13 @@
 #include "commands/maintenance.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -21,6 +24,39 @@ std::string os_error_text(const std::error_code& ec) {
 bool path_exists(const std::filesystem::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
+}
+
+std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
+
+// Copies `source` into the open file `out`, then forces it to disk.
+std::error_code copy_into(const std::filesystem::path& source, int out) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return last_os_error();
+  std::error_code ec;
+  static constexpr size_t kChunk = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.get(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ec = last_os_error();
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buffer.get() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        ec = last_os_error();
+        break;
+      }
+      done += w;
+    }
+    if (ec) break;
+  }
+  ::close(in);
+  if (!ec && ::fsync(out) != 0) ec = last_os_error();
+  return ec;
 }
 
 // The local date and time as 20240501_093005.
@@ -55,6 +91,20 @@ CommandResult<std::string> backup_database(const AppHandle& app, std::string tar
   }
   std::filesystem::path destination = folder / name;
 
+  // The copy is made under a temporary name beside its destination and
+  // takes the real name only once it is complete and SQLite finds it
+  // sound: a failed backup (a full disk, say) leaves no truncated file
+  // that looks like a backup, and an earlier backup of the same name
+  // stays until the new one is good.
+  std::string pattern = (folder / ("." + name + ".part-XXXXXX")).string();
+  int out = ::mkstemp(pattern.data());  // 0600, created here and nowhere else
+  if (out < 0) return fail("Nusxa ko'chirishda xatolik: " + os_error_text(last_os_error()));
+  std::filesystem::path temporary(pattern);
+  auto discard = [&](const std::string& why) {
+    ::unlink(temporary.c_str());
+    return fail("Nusxa ko'chirishda xatolik: " + why);
+  };
+
   // Every write to the file happens under the state's lock, so holding it
   // keeps the copy from catching a write half done. A poisoned lock admits
   // no writer either, so the copy goes ahead without it.
@@ -63,11 +113,13 @@ CommandResult<std::string> backup_database(const AppHandle& app, std::string tar
     auto locked = state->lock();
     if (locked) guard.emplace(std::move(*locked));
   }
-  std::error_code ec;
-  std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing,
-                             ec);
+  std::error_code ec = copy_into(source, out);
   guard.reset();
-  if (ec) return fail("Nusxa ko'chirishda xatolik: " + os_error_text(ec));
+  if (::close(out) != 0 && !ec) ec = last_os_error();
+  if (ec) return discard(os_error_text(ec));
+  if (auto sound = quick_check_file(temporary); !sound) return discard(sound.error());
+  if (::rename(temporary.c_str(), destination.c_str()) != 0)
+    return discard(os_error_text(last_os_error()));
   return destination.string();
 }
 

@@ -10,7 +10,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 #include "lib/app_handle.h"
 

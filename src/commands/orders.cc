@@ -5,6 +5,7 @@
 
 #include "commands/audit_devices.h"
 #include "lib/text_format.h"
+#include "lib/wrapping.h"
 
 namespace {
 
@@ -19,15 +20,10 @@ int64_t whole_quantity(double quantity) {
 // Products and sums wrap around: overflow is no error here.
 template <typename Item>
 int64_t wrapping_total(const std::vector<Item>& items) {
-  uint64_t total = 0;
+  int64_t total = 0;
   for (const Item& item : items)
-    total +=
-        static_cast<uint64_t>(whole_quantity(item.quantity)) * static_cast<uint64_t>(item.price);
-  return static_cast<int64_t>(total);
-}
-
-int64_t wrapping_sub(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    total = wrapping_add(total, wrapping_mul(whole_quantity(item.quantity), item.price));
+  return total;
 }
 
 std::string_view unit_or_default(const std::optional<std::string>& unit) {
@@ -270,7 +266,8 @@ CommandResult<void> update_order(DbState& state, int64_t order_id, int64_t custo
       !r)
     return fail(std::move(r.error()));
   if (auto r = conn.execute(
-          "UPDATE orders SET debt_amount = total_amount - paid_amount WHERE id = ?1", {order_id});
+          "UPDATE orders SET debt_amount = wrapping_sub(total_amount, paid_amount) WHERE id = ?1",
+          {order_id});
       !r)
     return fail(std::move(r.error()));
   if (auto r = conn.execute("DELETE FROM order_items WHERE order_id = ?1", {order_id}); !r)

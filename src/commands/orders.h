@@ -10,7 +10,7 @@
 #include "records/items.h"
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<int64_t> create_order(
     DbState& state, int64_t customer_id, std::vector<CartItem> items,

@@ -7,6 +7,8 @@ namespace {
 
 // The payment row, the recomputed amounts, the status move and the debts
 // rows, all in one transaction: a payment is recorded whole or not at all.
+// The sums wrap around like every amount, so a debt never turns into a REAL
+// and a payment never fails on "integer overflow".
 CommandResult<void> record_payment(db::Connection& conn, int64_t order_id, int64_t amount,
                                    std::string_view payment_type, std::string_view status_sql) {
   auto tx = db::Transaction::begin(conn);
@@ -16,9 +18,10 @@ CommandResult<void> record_payment(db::Connection& conn, int64_t order_id, int64
   if (!r) return fail(std::move(r.error()));
   r = conn.execute(
       "UPDATE orders SET\n"
-      "paid_amount = (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE order_id = ?1),\n"
-      "debt_amount = total_amount - (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE order_id "
-      "= ?1)\n"
+      "paid_amount = (SELECT COALESCE(wrapping_sum(amount), 0) FROM payments WHERE order_id = "
+      "?1),\n"
+      "debt_amount = wrapping_sub(total_amount, (SELECT COALESCE(wrapping_sum(amount), 0) FROM "
+      "payments WHERE order_id = ?1))\n"
       "WHERE id = ?1",
       {order_id});
   if (!r) return fail(std::move(r.error()));

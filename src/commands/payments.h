@@ -9,7 +9,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<void> add_payment(DbState& state, int64_t order_id, int64_t amount,
                                 std::string payment_type);

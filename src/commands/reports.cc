@@ -1,28 +1,33 @@
 #include "commands/reports.h"
 
+#include "lib/wrapping.h"
+
 // Single figures read as 0 when their query fails in any way: a report is
-// still shown rather than an error.
+// still shown rather than an error. Sums and differences wrap around like
+// every amount (lib/wrapping.h), so a huge entry gives a defined figure.
 
 CommandResult<FinancialReport> get_financial_report(DbState& state) {
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   int64_t income = (*db)
                        ->query_int(
-                           "SELECT COALESCE((SELECT SUM(amount) FROM payments), 0) + "
-                           "COALESCE((SELECT SUM(amount) FROM expenses WHERE type = 'kirim'), 0)")
+                           "SELECT wrapping_add(COALESCE((SELECT wrapping_sum(amount) FROM "
+                           "payments), 0), COALESCE((SELECT wrapping_sum(amount) FROM expenses "
+                           "WHERE type = 'kirim'), 0))")
                        .value_or(0);
   int64_t expenses =
       (*db)
-          ->query_int("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE type = 'chiqim'")
+          ->query_int(
+              "SELECT COALESCE(wrapping_sum(amount), 0) FROM expenses WHERE type = 'chiqim'")
           .value_or(0);
-  return FinancialReport{income, expenses, income - expenses};
+  return FinancialReport{income, expenses, wrapping_sub(income, expenses)};
 }
 
 CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) {
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   auto stmt = (*db)->prepare(
-      "SELECT COALESCE(payment_type, 'Noma''lum'), SUM(amount) FROM payments GROUP BY "
+      "SELECT COALESCE(payment_type, 'Noma''lum'), wrapping_sum(amount) FROM payments GROUP BY "
       "payment_type");
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<PaymentSummary> summary;
@@ -41,18 +46,18 @@ CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) 
   if (!db) return fail(std::move(db.error()));
   // The window and the days are UTC, as the stored stamps are.
   auto stmt = (*db)->prepare(
-      "SELECT dt, SUM(inc) as income, SUM(exp) as expenses FROM (\n"
-      "    SELECT date(created_at) as dt, SUM(amount) as inc, 0 as exp\n"
+      "SELECT dt, wrapping_sum(inc) as income, wrapping_sum(exp) as expenses FROM (\n"
+      "    SELECT date(created_at) as dt, wrapping_sum(amount) as inc, 0 as exp\n"
       "    FROM payments\n"
       "    WHERE created_at >= date('now', '-30 days')\n"
       "    GROUP BY date(created_at)\n"
       "    UNION ALL\n"
-      "    SELECT date(created_at) as dt, SUM(amount) as inc, 0 as exp\n"
+      "    SELECT date(created_at) as dt, wrapping_sum(amount) as inc, 0 as exp\n"
       "    FROM expenses\n"
       "    WHERE type = 'kirim' AND created_at >= date('now', '-30 days')\n"
       "    GROUP BY date(created_at)\n"
       "    UNION ALL\n"
-      "    SELECT date(created_at) as dt, 0 as inc, SUM(amount) as exp\n"
+      "    SELECT date(created_at) as dt, 0 as inc, wrapping_sum(amount) as exp\n"
       "    FROM expenses\n"
       "    WHERE type = 'chiqim' AND created_at >= date('now', '-30 days')\n"
       "    GROUP BY date(created_at)\n"

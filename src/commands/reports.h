@@ -9,7 +9,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<FinancialReport> get_financial_report(DbState& state);
 CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state);

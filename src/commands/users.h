@@ -10,7 +10,7 @@
 
 #include "records/records.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 CommandResult<User> login_user(DbState& state, std::string username, std::string password);
 CommandResult<std::vector<User>> get_users(DbState& state);

@@ -17,7 +17,7 @@
 #include "commands/order_sync.h"
 #include "db/connection.h"
 #include "lib/command_result.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 // Called once, on the HTTP client's I/O thread, when a body's post has
 // ended. The body has succeeded by then: its work was committed before the

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/wrapping_functions.h"
 #include "lib/text_format.h"
 
 namespace db {
@@ -109,6 +110,8 @@ CommandResult<Connection> Connection::open(const std::filesystem::path& path) {
   Connection conn(handle);
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 5000);
+  if (int fn = register_wrapping_functions(handle); fn != SQLITE_OK)
+    return fail(conn.last_error(fn));
   if (auto r = conn.execute_batch("PRAGMA foreign_keys = ON"); !r)
     return fail(std::move(r.error()));
   return conn;

@@ -90,8 +90,9 @@ void each_row(Statement& stmt, F&& on_row) {
 class Connection {
  public:
   // Opens read-write, creating the file, URI names accepted, without SQLite's
-  // own mutex; then extended result codes, a 5000 ms busy time-out and
-  // foreign-key enforcement.
+  // own mutex; then extended result codes, a 5000 ms busy time-out, the
+  // wrapping amount functions (db/wrapping_functions.h) and foreign-key
+  // enforcement.
   static CommandResult<Connection> open(const std::filesystem::path& path);
 
   Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }

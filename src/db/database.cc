@@ -1,5 +1,8 @@
 #include "db/database.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -23,12 +26,10 @@ struct DefaultService {
 };
 
 constexpr DefaultService kDefaultServices[] = {
-    {"A4 Oq-qora nusxa", 500},      {"A4 Rangli nusxa", 1500},
-    {"A3 Oq-qora nusxa", 1000},     {"A3 Rangli nusxa", 3000},
-    {"Vizitka (100 ta)", 45000},    {"Banner (1 kv.m)", 35000},
-    {"Oracal (1 kv.m)", 40000},     {"Buklet / Flayer (A4)", 2500},
-    {"Foto chop etish 10x15", 2000}, {"A4 Laminatsiya", 3000},
-    {"Pereplyot (Prujina)", 15000},
+    {"A4 Oq-qora nusxa", 500},  {"A4 Rangli nusxa", 1500},      {"A3 Oq-qora nusxa", 1000},
+    {"A3 Rangli nusxa", 3000},  {"Vizitka (100 ta)", 45000},    {"Banner (1 kv.m)", 35000},
+    {"Oracal (1 kv.m)", 40000}, {"Buklet / Flayer (A4)", 2500}, {"Foto chop etish 10x15", 2000},
+    {"A4 Laminatsiya", 3000},   {"Pereplyot (Prujina)", 15000},
 };
 
 void seed(db::Connection& conn) {
@@ -42,7 +43,8 @@ void seed(db::Connection& conn) {
     run_tolerant(conn, "INSERT INTO users (username, password_hash, role) VALUES (?1, ?2, ?3)",
                  {std::string_view("admin"), std::string_view(*stored), std::string_view("admin")});
 
-  run_tolerant(conn, "INSERT OR IGNORE INTO services (id, name, price) VALUES (0, 'Boshqa (Maxsus)', 0)");
+  run_tolerant(conn,
+               "INSERT OR IGNORE INTO services (id, name, price) VALUES (0, 'Boshqa (Maxsus)', 0)");
 
   auto services = conn.query_int("SELECT COUNT(*) FROM services");
   if (!services || *services < 2)
@@ -51,9 +53,10 @@ void seed(db::Connection& conn) {
                    {std::string_view(s.name), s.price});
 
   if (stored) {
-    run_tolerant(conn,
-                 "INSERT OR IGNORE INTO users (username, password_hash, role) VALUES ('admin', ?1, 'admin')",
-                 {std::string_view(*stored)});
+    run_tolerant(
+        conn,
+        "INSERT OR IGNORE INTO users (username, password_hash, role) VALUES ('admin', ?1, 'admin')",
+        {std::string_view(*stored)});
     run_tolerant(conn, "UPDATE users SET password_hash = ?1 WHERE username = 'admin'",
                  {std::string_view(*stored)});
   }
@@ -88,6 +91,55 @@ CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path
   return conn;
 }
 
+namespace {
+
+// Owner only; a missing file is left to be created (under the process's
+// umask) and tightened afterwards.
+void restrict_to_owner(const std::filesystem::path& path, mode_t mode) {
+  (void)::chmod(path.c_str(), mode);
+}
+
+void restrict_database_files(const std::filesystem::path& db) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    restrict_to_owner(db.string() + suffix, 0600);
+}
+
+}  // namespace
+
 CommandResult<db::Connection> init_database(const App& app) {
-  return open_and_prepare(database_path(app));
+  std::filesystem::path path = database_path(app);
+  // Only the application's own folder: never the working directory that
+  // stands in when no data folder can be resolved.
+  if (app.resolve_app_data_dir()) {
+    std::error_code ignored;  // a folder that cannot be made shows as a failed open
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    restrict_to_owner(path.parent_path(), 0700);
+  }
+  restrict_database_files(path);
+  auto conn = open_and_prepare(path);
+  if (conn) restrict_database_files(path);
+  return conn;
+}
+
+CommandResult<void> quick_check_file(const std::filesystem::path& path) {
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string text = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    sqlite3_close(handle);
+    return fail(std::move(text));
+  }
+  sqlite3_stmt* stmt = nullptr;
+  std::string finding;
+  rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    const unsigned char* first = sqlite3_column_text(stmt, 0);
+    finding = first ? reinterpret_cast<const char*>(first) : "";
+  } else {
+    finding = sqlite3_errmsg(handle);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(handle);
+  if (finding != "ok") return fail(std::move(finding));
+  return {};
 }

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "lib/app_handle.h"
 #include "db/connection.h"
+#include "lib/app_handle.h"
 #include "lib/command_result.h"
 
 inline constexpr const char* kDatabaseFileName = "brovantelsima.sqlite";
@@ -20,10 +20,16 @@ std::filesystem::path database_path(const App& app);
 // tolerant.
 CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path);
 
-// `database_path` then `open_and_prepare`: the start-up's one call.
+// `database_path` then `open_and_prepare`: the start-up's one call. The
+// data folder holds password hashes and customers' phone numbers, so it is
+// kept to its owner: the folder 0700, the database and its journal 0600,
+// also when an earlier start left them open to others.
 CommandResult<db::Connection> init_database(const App& app);
 
-
+// Whether the file at `path` is a sound SQLite database: opened read-only,
+// "PRAGMA quick_check" must answer "ok". The error is SQLite's text or the
+// check's first finding.
+CommandResult<void> quick_check_file(const std::filesystem::path& path);
 
 // This platform's per-user application-data folder joined with
 // `identifier`: $XDG_DATA_HOME, else $HOME/.local/share. Fails when

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app_config/app_context.h"
-#include "lib/app_handle.h"
 #include "command_interface/command_call.h"
+#include "lib/app_handle.h"
 #include "lib/command_result.h"
 
 using SetupHook = std::function<CommandResult<void>(const AppHandle&)>;

@@ -2,7 +2,7 @@
 #ifndef BROVAN_SHELL_EMBEDDED_PAGES_H_
 #define BROVAN_SHELL_EMBEDDED_PAGES_H_
 
-#include "shell/page_files.h"
+#include "app_config/page_table.h"
 
 PageTable embedded_page_table();
 

@@ -1,22 +1,34 @@
 #include "shell/local_server.h"
 
-#include <httplib.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <future>
-#include <thread>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <set>
 
 #include "command_interface/dispatcher.h"
+#include "db/database.h"
+#include "lib/json_depth.h"
 #include "lib/text_format.h"
+#include "shell/peer_owner.h"
 
 namespace rpc_text {
 std::string remote_only(const std::string& command) {
   return text::format(
       "\"{}\" buyrug'i faqat bulutli xizmatda mavjud: mahalliy dastur uni bajarmaydi", command);
 }
+const char kForeignUser[] =
+    "Ruxsat etilmagan foydalanuvchi: so'rov faqat dasturni ishga tushirgan foydalanuvchi "
+    "jarayonlaridan qabul qilinadi";
 const char kForeignHost[] =
     "Ruxsat etilmagan manzil: so'rov dasturning o'z manziliga yuborilishi kerak";
 const char kForeignOrigin[] =
@@ -24,8 +36,11 @@ const char kForeignOrigin[] =
 const char kMethod[] = "Faqat POST so'rovi qabul qilinadi";
 const char kContentType[] = "So'rov turi application/json bo'lishi kerak";
 const char kNotJson[] = "So'rov tanasi to'g'ri JSON emas";
+const char kTooDeep[] = "So'rov tanasi juda chuqur: JSON 512 darajadan oshmasligi kerak";
 const char kTooLarge[] = "So'rov hajmi 1 MB dan oshmasligi kerak";
 const char kNoCommand[] = "So'rovda \"command\" matni yo'q";
+const char kNoReply[] = "Buyruq javob bermasdan tugadi";
+const char kClosing[] = "Dastur yopilmoqda";
 }  // namespace rpc_text
 
 namespace {
@@ -43,14 +58,28 @@ void rename_key(nlohmann::json& payload, const char* from, const char* to) {
   payload.erase(from);
 }
 
+// The settings screen always names the same Windows folder for backups;
+// here that is the data folder's "backups", beside the database.
+void map_backup_folder(const App& app, nlohmann::json& payload) {
+  if (!payload.is_object()) return;
+  auto it = payload.find("targetFolder");
+  if (it == payload.end() || !it->is_string() || *it != kPagesBackupFolder) return;
+  std::error_code ec;
+  std::filesystem::path folder = database_path(app).parent_path() / "backups";
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  *it = (ec ? folder : absolute).string();
+}
+
 // The pages name a few arguments differently from the command table; map
 // those and nothing else.
-void map_payload(const std::string& command, nlohmann::json& payload) {
+void map_payload(const App& app, const std::string& command, nlohmann::json& payload) {
   if (command == "register_device") {
     rename_key(payload, "device_id", "deviceId");
     rename_key(payload, "user_agent", "userAgent");
   } else if (command == "get_expenses" || command == "create_expense") {
     rename_key(payload, "user_id", "userId");
+  } else if (command == "backup_database") {
+    map_backup_folder(app, payload);
   }
 }
 
@@ -69,166 +98,276 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool is_json_content_type(const std::string& value) {
+bool is_json_content_type(const char* value) {
+  if (value == nullptr) return false;
   std::string v = lower(value);
-  size_t semi = v.find(';');
-  std::string media = v.substr(0, semi);
+  std::string media = v.substr(0, v.find(';'));
   media.erase(
       std::remove_if(media.begin(), media.end(), [](unsigned char c) { return std::isspace(c); }),
       media.end());
   return media == "application/json";
 }
 
+// Calls `done` once: with the command's reply, or, should every copy of
+// the reply channel be dropped unanswered, with an error, so that no
+// connection waits forever.
+class AnswerOnce {
+ public:
+  explicit AnswerOnce(std::function<void(RpcAnswer)> done) : done_(std::move(done)) {}
+  ~AnswerOnce() { answer({500, error_body(rpc_text::kNoReply)}); }
+  AnswerOnce(const AnswerOnce&) = delete;
+  AnswerOnce& operator=(const AnswerOnce&) = delete;
+  void answer(RpcAnswer a) {
+    if (!answered_.exchange(true)) done_(std::move(a));
+  }
+
+ private:
+  std::function<void(RpcAnswer)> done_;
+  std::atomic<bool> answered_{false};
+};
+
+const char* request_header(MHD_Connection* c, const char* name) {
+  return MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
+}
+
+// Sends `body`, which must stay valid for the response's life when
+// `persistent`, and is copied otherwise.
+bool queue_reply(MHD_Connection* c, unsigned status, std::string_view body, const char* media_type,
+                 bool persistent = false,
+                 std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
+  MHD_Response* r =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                      persistent ? MHD_RESPMEM_PERSISTENT : MHD_RESPMEM_MUST_COPY);
+  if (r == nullptr) return false;
+  if (media_type != nullptr) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, media_type);
+  for (const auto& [name, value] : headers)
+    if (value != nullptr) MHD_add_response_header(r, name, value);
+  MHD_Result queued = MHD_queue_response(c, status, r);
+  MHD_destroy_response(r);
+  return queued == MHD_YES;
+}
+
+bool send_answer(MHD_Connection* c, const RpcAnswer& a) {
+  return queue_reply(c, static_cast<unsigned>(a.status), a.body, "application/json");
+}
+
+bool send_error(MHD_Connection* c, unsigned status, const std::string& message,
+                std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
+  return queue_reply(c, status, error_body(message), "application/json", false, headers);
+}
+
+// Markers kept as a connection's socket context: whose process is at the
+// other end.
+char kSameUser;
+char kOtherUser;
+
 }  // namespace
 
-RpcAnswer run_rpc_envelope(const AppHandle& app, const CommandHandler& handler,
-                           const std::string& body) {
+// One command whose connection is set aside until the command replies. The
+// reply may come from any thread, also after the request has ended (the
+// client went away, the server stopped): `connection` is null then.
+struct RpcExchange {
+  std::mutex mutex;
+  MHD_Connection* connection = nullptr;
+  bool answered = false;
+  RpcAnswer answer;
+};
+
+struct LocalServer::Exchanges {
+  std::mutex mutex;
+  std::condition_variable emptied;
+  std::set<std::shared_ptr<RpcExchange>> waiting;
+  bool stopping = false;  // no connection is set aside any more
+
+  // Stores the answer and wakes the connection; later answers are dropped.
+  // A connection stays valid while it is suspended, so it is resumed
+  // outside the exchange's lock (the library may end the request, and take
+  // that lock, as soon as it runs again).
+  void finish(const std::shared_ptr<RpcExchange>& ex, RpcAnswer a) {
+    MHD_Connection* connection = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(ex->mutex);
+      if (ex->answered) return;
+      ex->answered = true;
+      ex->answer = std::move(a);
+      connection = ex->connection;
+    }
+    if (connection != nullptr) MHD_resume_connection(connection);
+    std::lock_guard<std::mutex> lock(mutex);
+    waiting.erase(ex);
+    if (waiting.empty()) emptied.notify_all();
+  }
+};
+
+// What one HTTP request carries between the library's calls.
+struct LocalServer::Request {
+  enum Kind { kRefused, kPage, kPreflight, kRpc };
+  bool started = false;  // the first call has been handled
+  Kind kind = kRefused;
+  RpcAnswer refusal;  // kRefused
+  std::string allow;  // the Allow header of a refusal, if any
+  bool too_large = false;
+  std::string body;
+  std::shared_ptr<RpcExchange> exchange;  // once the command has been started
+};
+
+void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
+                      std::function<void(RpcAnswer)> done) {
   auto envelope = nlohmann::json::parse(body, nullptr, false);
-  if (envelope.is_discarded()) return refuse(400, rpc_text::kNotJson);
+  if (envelope.is_discarded()) return done(refuse(400, rpc_text::kNotJson));
   if (!envelope.is_object() || !envelope.contains("command") || !envelope["command"].is_string())
-    return refuse(400, rpc_text::kNoCommand);
+    return done(refuse(400, rpc_text::kNoCommand));
   std::string command = envelope["command"].get<std::string>();
   if (command == "register_company" || command == "add_manual_debt")
-    return {200, error_body(rpc_text::remote_only(command))};
+    return done({200, error_body(rpc_text::remote_only(command))});
 
   // One database for every tenant: companyId and x-company-id are accepted
   // and not used.
   CommandCall call;
   call.name = command;
   nlohmann::json payload = nlohmann::json::object();
-  if (auto it = envelope.find("payload"); it != envelope.end()) payload = *it;
-  map_payload(command, payload);
+  if (auto it = envelope.find("payload"); it != envelope.end()) payload = std::move(*it);
+  map_payload(*app, command, payload);
   call.args = std::move(payload);
 
-  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto reply = done->get_future();
-  call.reply = ReplyChannel([done](bool resolved, std::string json) {
-    done->set_value({resolved, std::move(json)});
+  auto once = std::make_shared<AnswerOnce>(std::move(done));
+  call.reply = ReplyChannel([once, command](bool resolved, std::string json) {
+    if (resolved)
+      once->answer({200, "{\"success\":true,\"data\":" + map_result(command, json) + "}"});
+    else
+      once->answer({200, "{\"success\":false,\"error\":" + json + "}"});
   });
-  if (!handler(app, call)) return {200, error_body(command_not_found(command))};
-  // Asynchronous commands answer later, from a worker.
-  auto [resolved, json] = reply.get();
-  if (resolved) return {200, "{\"success\":true,\"data\":" + map_result(command, json) + "}"};
-  return {200, "{\"success\":false,\"error\":" + json + "}"};
+  if (!handler(app, call)) call.reply.reject_text(command_not_found(command));
 }
+
+// The library's C callbacks, each handing over to the server.
+struct ServerCallbacks {
+  static MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url,
+                               const char* method, const char*, const char* upload_data,
+                               size_t* upload_data_size, void** context) {
+    auto* server = static_cast<LocalServer*>(cls);
+    if (*context == nullptr) *context = new LocalServer::Request;
+    auto& request = *static_cast<LocalServer::Request*>(*context);
+    return server->handle(connection, url, method, upload_data, upload_data_size, request) ? MHD_YES
+                                                                                           : MHD_NO;
+  }
+
+  static void on_completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    auto* request = static_cast<LocalServer::Request*>(*context);
+    *context = nullptr;
+    if (request == nullptr) return;
+    if (request->exchange) {
+      std::lock_guard<std::mutex> lock(request->exchange->mutex);
+      request->exchange->connection = nullptr;
+    }
+    delete request;
+  }
+
+  // Each new connection: no waiting for acknowledgements (a reply must not
+  // sit in Nagle's buffer), and the owner of the peer's socket looked up
+  // once, before any request is read.
+  static void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
+                            MHD_ConnectionNotificationCode event) {
+    if (event != MHD_CONNECTION_NOTIFY_STARTED) return;
+    auto* server = static_cast<LocalServer*>(cls);
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    *socket_context = &kOtherUser;
+    if (info == nullptr) return;
+    int fd = info->connect_fd;
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto owner = loopback_peer_owner(fd);
+    if (owner && *owner == server->served_user_) *socket_context = &kSameUser;
+  }
+};
 
 LocalServer::LocalServer(PageTable pages, AppHandle app, CommandHandler handler)
     : pages_(pages),
       app_(std::move(app)),
       handler_(std::move(handler)),
-      server_(std::make_unique<httplib::Server>()) {}
+      served_user_(geteuid()),
+      exchanges_(std::make_shared<Exchanges>()),
+      commands_(std::make_unique<TaskRuntime>(4)) {}
 
-LocalServer::~LocalServer() { stop(); }
+LocalServer::~LocalServer() {
+  stop();
+  commands_.reset();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
 
 std::string LocalServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 CommandResult<void> LocalServer::bind(int port) {
-  httplib::Server& s = *server_;
-  s.set_payload_max_length(kMaxRpcBodyBytes);
-  // The library's default adds SO_REUSEPORT, which would let a second
-  // process bind our port and take a share of the pages' requests.
-  s.set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  s.set_keep_alive_max_count(1000);
-
-  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    std::string own_host = "127.0.0.1:" + std::to_string(port_);
-    auto answer = [&](int status, const char* message) {
-      res.status = status;
-      res.set_content(error_body(message), "application/json");
-      return httplib::Server::HandlerResponse::Handled;
-    };
-    if (lower(req.get_header_value("Host")) != own_host) return answer(403, rpc_text::kForeignHost);
-    if (req.has_header("Origin") && req.get_header_value("Origin") != origin())
-      return answer(403, rpc_text::kForeignOrigin);
-    if (req.path == "/api/rpc") {
-      if (req.method == "OPTIONS") {
-        // Our own origin never needs a preflight; answer it all the same.
-        res.status = 204;
-        res.set_header("Access-Control-Allow-Origin", origin());
-        res.set_header("Access-Control-Allow-Methods", "POST");
-        res.set_header("Access-Control-Allow-Headers", "Content-Type, x-company-id");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      if (req.method != "POST") {
-        res.set_header("Allow", "POST");
-        return answer(405, rpc_text::kMethod);
-      }
-      if (!is_json_content_type(req.get_header_value("Content-Type")))
-        return answer(415, rpc_text::kContentType);
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  // Fills in the JSON body of the errors that the library answers itself
-  // (a body over the limit, a malformed request).
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    res.set_content(error_body(res.status == 413 ? std::string(rpc_text::kTooLarge)
-                                                 : "HTTP " + std::to_string(res.status)),
-                    "application/json");
-  });
-
-  s.Post("/api/rpc", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!wait_ready()) {
-      res.status = 503;
-      res.set_content(error_body(abandoned_), "application/json");
-      return;
-    }
-    RpcAnswer a = run_rpc_envelope(app_, handler_, req.body);
-    res.status = a.status;
-    res.set_content(a.body, "application/json");
-  });
-
-  auto serve = [this](const httplib::Request& req, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-cache");
-    auto file = serve_page(pages_, req.path);
-    if (!file) {
-      res.status = 404;
-      res.set_content(error_body(file.error()), "application/json");
-      return;
-    }
-    res.set_content(std::move(file->body), file->media_type.c_str());
-  };
-  s.Get(R"(/.*)", serve);
-
-  if (port == 0) {
-    port_ = s.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) return fail("cannot listen on 127.0.0.1");
-  } else {
-    port_ = port;
-    if (!s.bind_to_port("127.0.0.1", port))
-      return fail(text::format("cannot listen on 127.0.0.1:{} (is the port taken?)", port));
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail(text::format("cannot create a socket: {}", std::strerror(errno)));
+  // SO_REUSEADDR only: SO_REUSEPORT would let a second process bind our
+  // port and take a share of the pages' requests.
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+    ::close(fd);
+    if (port == 0) return fail("cannot listen on 127.0.0.1");
+    return fail(text::format("cannot listen on 127.0.0.1:{} (is the port taken?)", port));
   }
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  listen_fd_ = fd;
   return {};
 }
 
-void LocalServer::start() {
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, ended] {
-    server_->listen_after_bind();
-    ended->store(true);
-  });
-  // stop() before the loop has begun would be lost and leave it serving
-  // forever, so return only once it runs (or has given up).
-  while (!server_->is_running() && !ended->load()) std::this_thread::yield();
+CommandResult<void> LocalServer::start() {
+  if (listen_fd_ < 0) return fail("the page server is not bound");
+  daemon_ = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+      nullptr, &ServerCallbacks::on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_fd_,
+      MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::on_completed, this,
+      MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::on_connection, this,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryBytes, MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(512), MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(30),
+      MHD_OPTION_END);
+  if (daemon_ == nullptr) return fail("cannot start the page server");
+  listen_fd_ = -1;  // the daemon owns and closes it
+  return {};
 }
 
 void LocalServer::stop() {
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (daemon_ == nullptr) return;
+  // Nothing may be left waiting: a command that never got the state, or
+  // one still running, is answered now; its own reply, later, is dropped.
+  abandon(rpc_text::kClosing);
+  std::vector<std::shared_ptr<RpcExchange>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(exchanges_->mutex);
+    exchanges_->stopping = true;
+    waiting.assign(exchanges_->waiting.begin(), exchanges_->waiting.end());
+  }
+  for (auto& ex : waiting) exchanges_->finish(ex, {503, error_body(rpc_text::kClosing)});
+  // The library must not be stopped while a connection is still set aside:
+  // wait for replies that won the race above to finish resuming theirs.
+  {
+    std::unique_lock<std::mutex> lock(exchanges_->mutex);
+    exchanges_->emptied.wait(lock, [this] { return exchanges_->waiting.empty(); });
+  }
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
 }
 
 void LocalServer::set_ready() {
   std::lock_guard<std::mutex> lock(ready_mutex_);
+  if (ready_) return;
   ready_ = true;
   ready_cv_.notify_all();
 }
 
 void LocalServer::abandon(const std::string& reason) {
   std::lock_guard<std::mutex> lock(ready_mutex_);
+  if (ready_) return;
   abandoned_ = reason.empty() ? "setup failed" : reason;
   ready_ = true;
   ready_cv_.notify_all();
@@ -238,4 +377,147 @@ bool LocalServer::wait_ready() {
   std::unique_lock<std::mutex> lock(ready_mutex_);
   ready_cv_.wait(lock, [this] { return ready_; });
   return abandoned_.empty();
+}
+
+bool LocalServer::handle(MHD_Connection* connection, const char* url, const char* method,
+                         const char* upload_data, size_t* upload_data_size, Request& request) {
+  if (!request.started) {
+    // The first call comes with the headers, before any of the body.
+    request.started = true;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info == nullptr || info->socket_context != &kSameUser)
+      return send_error(connection, 403, rpc_text::kForeignUser);  // not a byte more is read
+    route(connection, url, method, request);
+    return true;
+  }
+
+  if (*upload_data_size > 0) {
+    // Chunked bodies come in pieces too: the limit holds for the sum. A
+    // body that is not wanted is read through and dropped, so the client,
+    // still sending, reads the answer instead of a reset.
+    if (request.kind == Request::kRpc && !request.too_large) {
+      if (request.body.size() + *upload_data_size > kMaxRpcBodyBytes) {
+        request.too_large = true;
+        std::string().swap(request.body);
+      } else {
+        request.body.append(upload_data, *upload_data_size);
+      }
+    }
+    *upload_data_size = 0;
+    return true;
+  }
+
+  // The whole request has been read.
+  switch (request.kind) {
+    case Request::kRefused:
+      return queue_reply(connection, static_cast<unsigned>(request.refusal.status),
+                         request.refusal.body, "application/json", false,
+                         {{"Allow", request.allow.empty() ? nullptr : request.allow.c_str()}});
+    case Request::kPage:
+      return serve_page_file(connection, url);
+    case Request::kPreflight: {
+      // Our own origin never needs a preflight; answer it all the same.
+      std::string own = origin();
+      return queue_reply(connection, 204, "", nullptr, false,
+                         {{"Access-Control-Allow-Origin", own.c_str()},
+                          {"Access-Control-Allow-Methods", "POST"},
+                          {"Access-Control-Allow-Headers", "Content-Type, x-company-id"}});
+    }
+    case Request::kRpc:
+      break;
+  }
+  if (request.too_large) return send_error(connection, 413, rpc_text::kTooLarge);
+  if (!request.exchange) {
+    if (json_nesting_exceeds(request.body)) return send_error(connection, 400, rpc_text::kTooDeep);
+    return start_command(connection, request);
+  }
+  // Resumed: the command has replied.
+  RpcAnswer answer;
+  {
+    std::lock_guard<std::mutex> lock(request.exchange->mutex);
+    answer = std::move(request.exchange->answer);
+  }
+  return send_answer(connection, answer);
+}
+
+void LocalServer::route(MHD_Connection* connection, const char* url, const char* method,
+                        Request& request) {
+  auto refuse_with = [&](int status, const std::string& message, std::string allow = "") {
+    request.kind = Request::kRefused;
+    request.refusal = refuse(status, message);
+    request.allow = std::move(allow);
+  };
+  const char* host = request_header(connection, MHD_HTTP_HEADER_HOST);
+  if (host == nullptr || lower(host) != "127.0.0.1:" + std::to_string(port_))
+    return refuse_with(403, rpc_text::kForeignHost);
+  const char* page_origin = request_header(connection, MHD_HTTP_HEADER_ORIGIN);
+  if (page_origin != nullptr && page_origin != origin())
+    return refuse_with(403, rpc_text::kForeignOrigin);
+
+  std::string_view verb(method);
+  if (std::string_view(url) != "/api/rpc") {
+    if (verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD) {
+      request.kind = Request::kPage;
+      return;
+    }
+    return refuse_with(404, "HTTP 404");
+  }
+  if (verb == MHD_HTTP_METHOD_OPTIONS) {
+    request.kind = Request::kPreflight;
+    return;
+  }
+  if (verb != MHD_HTTP_METHOD_POST) return refuse_with(405, rpc_text::kMethod, "POST");
+  if (!is_json_content_type(request_header(connection, MHD_HTTP_HEADER_CONTENT_TYPE)))
+    return refuse_with(415, rpc_text::kContentType);
+  request.kind = Request::kRpc;
+  if (const char* length = request_header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(length, length + std::strlen(length), n);
+    if (ec == std::errc() && n > kMaxRpcBodyBytes) request.too_large = true;
+  }
+}
+
+bool LocalServer::start_command(MHD_Connection* connection, Request& request) {
+  auto ex = std::make_shared<RpcExchange>();
+  ex->connection = connection;
+  request.exchange = ex;
+  {
+    std::lock_guard<std::mutex> lock(exchanges_->mutex);
+    if (exchanges_->stopping) return send_error(connection, 503, rpc_text::kClosing);
+    exchanges_->waiting.insert(ex);
+  }
+  // Set aside before the command can reply, so the reply always finds the
+  // connection suspended.
+  MHD_suspend_connection(connection);
+  std::shared_ptr<Exchanges> exchanges = exchanges_;
+  commands_->spawn([this, exchanges, ex, body = std::move(request.body)] {
+    if (!wait_ready()) {
+      std::string reason;
+      {
+        std::lock_guard<std::mutex> lock(ready_mutex_);
+        reason = abandoned_;
+      }
+      return exchanges->finish(ex, {503, error_body(reason)});
+    }
+    run_rpc_envelope(app_, handler_, body,
+                     [exchanges, ex](RpcAnswer a) { exchanges->finish(ex, std::move(a)); });
+  });
+  return true;
+}
+
+bool LocalServer::serve_page_file(MHD_Connection* connection, const char* url) {
+  const PageEntry* entry = resolve_page_entry(pages_.table(), url);
+  if (entry == nullptr || entry->stream >= pages_.table().streams.size())
+    return send_error(connection, 404, std::string("no page file for ") + url);
+  const char* media_type = pages_.media_type(*entry).c_str();
+  const char* accept = request_header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  if (accept != nullptr && accepts_brotli(accept))
+    return queue_reply(
+        connection, 200, pages_.compressed(*entry), media_type, true,
+        {{"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}});
+  auto plain = pages_.decoded(*entry);
+  if (!plain) return send_error(connection, 500, plain.error());
+  return queue_reply(connection, 200, *plain, media_type, true,
+                     {{"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}});
 }

@@ -3,29 +3,42 @@
 // that runs the pages' command envelope through the command handler on the
 // local database.
 //
-// It only serves its own origin: a request whose Host is not
-// 127.0.0.1:<port> (DNS rebinding) or whose Origin is foreign is refused,
-// and /api/rpc takes only a POST of JSON up to 1 MiB. Nothing refused
+// It only serves this user and its own origin: a connection from another
+// user's process, a request whose Host is not 127.0.0.1:<port> (DNS
+// rebinding) or whose Origin is foreign is refused, and /api/rpc takes only
+// a POST of JSON up to 1 MiB, nested at most 512 deep. Nothing refused
 // reaches the command handler.
+//
+// The server is event driven (libmicrohttpd, one epoll thread): an idle or
+// slow connection holds no thread, and a connection whose command is
+// running is set aside until the command replies, so neither a slow client
+// nor a slow order sync service holds other requests up. Commands run on a
+// small pool of the server's own; page files are answered from memory on
+// the polling thread.
 #ifndef BROVAN_SHELL_LOCAL_SERVER_H_
 #define BROVAN_SHELL_LOCAL_SERVER_H_
 
+#include <sys/types.h>
+
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "lib/app_handle.h"
 #include "lib/command_result.h"
+#include "lib/task_runtime.h"
 #include "shell/app_builder.h"
 #include "shell/page_files.h"
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
+struct MHD_Connection;
 
 inline constexpr size_t kMaxRpcBodyBytes = 1024 * 1024;
+// Per connection, headers included: a request whose headers do not fit is
+// refused by the server library with 431.
+inline constexpr size_t kConnectionMemoryBytes = 64 * 1024;
 
 // An HTTP answer of the command service: status and JSON body.
 struct RpcAnswer {
@@ -34,27 +47,37 @@ struct RpcAnswer {
 };
 
 // Runs one envelope body ({"command", "payload", "companyId"}) through
-// `handler` and waits for its reply. Maps the few keys in which the pages
+// `handler` and calls `done` exactly once with the answer: at once for a
+// refused envelope or a synchronous command, later (from whichever thread
+// replies) for an asynchronous one. Maps the few keys in which the pages
 // differ from the command table and refuses the commands that only the
 // remote service knows. `body` has passed the transport checks.
-RpcAnswer run_rpc_envelope(const AppHandle& app, const CommandHandler& handler,
-                           const std::string& body);
+void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
+                      std::function<void(RpcAnswer)> done);
 
 // The refusal texts, shared with the tests.
 namespace rpc_text {
 std::string remote_only(const std::string& command);
+extern const char kForeignUser[];
 extern const char kForeignHost[];
 extern const char kForeignOrigin[];
 extern const char kMethod[];
 extern const char kContentType[];
 extern const char kNotJson[];
+extern const char kTooDeep[];
 extern const char kTooLarge[];
 extern const char kNoCommand[];
+extern const char kNoReply[];
+extern const char kClosing[];
 }  // namespace rpc_text
+
+// The folder text the settings screen always sends for backups.
+inline constexpr const char* kPagesBackupFolder = "C:\\backups";
 
 class LocalServer {
  public:
   LocalServer(PageTable pages, AppHandle app, CommandHandler handler);
+  // Stops serving; commands still waiting are answered 503 first.
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
@@ -64,8 +87,8 @@ class LocalServer {
   int port() const { return port_; }
   std::string origin() const;
 
-  // Serves on a thread of its own until stop() or destruction.
-  void start();
+  // Serves from the library's own thread until stop() or destruction.
+  CommandResult<void> start();
   void stop();
 
   // Commands wait for this: the setup hook has registered the state.
@@ -74,19 +97,35 @@ class LocalServer {
   // an error instead of waiting forever.
   void abandon(const std::string& reason);
 
+  struct Exchanges;  // the commands whose connections wait for a reply
+
  private:
+  struct Request;
+  friend struct ServerCallbacks;  // the library's C callbacks, in the .cc
+  // Each returns whether the connection may go on (false closes it).
+  bool handle(MHD_Connection* connection, const char* url, const char* method,
+              const char* upload_data, size_t* upload_data_size, Request& request);
+  // Decides, from the head, how the request is answered once it is read.
+  void route(MHD_Connection* connection, const char* url, const char* method, Request& request);
+  bool serve_page_file(MHD_Connection* connection, const char* url);
+  bool start_command(MHD_Connection* connection, Request& request);
   // False when the server was abandoned.
   bool wait_ready();
-  PageTable pages_;
+
+  PageStore pages_;
   AppHandle app_;
   CommandHandler handler_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  uid_t served_user_;
+  int listen_fd_ = -1;
   int port_ = 0;
+  MHD_Daemon* daemon_ = nullptr;
+  std::shared_ptr<Exchanges> exchanges_;
   std::mutex ready_mutex_;
   std::condition_variable ready_cv_;
   bool ready_ = false;
   std::string abandoned_;
+  // Last, so it is joined first: its tasks use the members above.
+  std::unique_ptr<TaskRuntime> commands_;
 };
 
 #endif  // BROVAN_SHELL_LOCAL_SERVER_H_

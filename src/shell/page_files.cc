@@ -29,7 +29,7 @@ CommandResult<std::string> brotli_decode(const PageStream& stream) {
   return out;
 }
 
-CommandResult<PageFile> serve_page(const PageTable& table, std::string_view path) {
+const PageEntry* resolve_page_entry(const PageTable& table, std::string_view path) {
   std::string p(path);
   const PageEntry* e = find_page_entry(table, p);
   if (e == nullptr) e = find_page_entry(table, p + ".html");
@@ -40,7 +40,12 @@ CommandResult<PageFile> serve_page(const PageTable& table, std::string_view path
     e = find_page_entry(table, base + "/index.html");
   }
   if (e == nullptr) e = find_page_entry(table, "/index.html");
-  if (e == nullptr) return fail("no page file for " + p);
+  return e;
+}
+
+CommandResult<PageFile> serve_page(const PageTable& table, std::string_view path) {
+  const PageEntry* e = resolve_page_entry(table, path);
+  if (e == nullptr) return fail("no page file for " + std::string(path));
   if (e->stream >= table.streams.size()) return fail("corrupt embedded page table");
   auto body = brotli_decode(table.streams[e->stream]);
   if (!body) return fail(body.error());
@@ -67,9 +72,8 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace
-
-std::string media_type_for(std::string_view path, std::string_view content) {
+// Null when the extension is none of ours.
+const char* media_type_by_extension(std::string_view path) {
   static constexpr std::pair<const char*, const char*> kByExtension[] = {
       {"html", "text/html"},
       {"htm", "text/html"},
@@ -98,6 +102,13 @@ std::string media_type_for(std::string_view path, std::string_view content) {
   std::string ext = lower_extension(path);
   for (const auto& [e, type] : kByExtension)
     if (ext == e) return type;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string media_type_for(std::string_view path, std::string_view content) {
+  if (const char* type = media_type_by_extension(path)) return type;
 
   // No known name: look at the content.
   if (starts_with(content, "\x89PNG\r\n\x1a\n")) return "image/png";
@@ -112,4 +123,69 @@ std::string media_type_for(std::string_view path, std::string_view content) {
   if (starts_with(lead, "<svg") || (starts_with(lead, "<?xml") && head.find("<svg") != head.npos))
     return "image/svg+xml";
   return "application/octet-stream";
+}
+
+PageStore::PageStore(PageTable table) : table_(table) {
+  for (size_t i = 0; i < table_.streams.size(); ++i) plain_.push_back(std::make_unique<Plain>());
+  for (const PageEntry& e : table_.entries) {
+    const char* by_name = media_type_by_extension(e.path);
+    if (by_name != nullptr) {
+      media_types_.emplace_back(by_name);
+      continue;
+    }
+    auto body = decoded(e);
+    media_types_.push_back(media_type_for(e.path, body ? *body : std::string_view()));
+  }
+}
+
+std::string_view PageStore::compressed(const PageEntry& entry) const {
+  const PageStream& s = table_.streams[entry.stream];
+  return {reinterpret_cast<const char*>(s.data), s.size};
+}
+
+CommandResult<std::string_view> PageStore::decoded(const PageEntry& entry) {
+  if (entry.stream >= plain_.size()) return fail("corrupt embedded page table");
+  Plain& p = *plain_[entry.stream];
+  std::call_once(p.once, [&] { p.bytes = brotli_decode(table_.streams[entry.stream]); });
+  if (!p.bytes) return fail(p.bytes.error());
+  return std::string_view(*p.bytes);
+}
+
+const std::string& PageStore::media_type(const PageEntry& entry) {
+  return media_types_[static_cast<size_t>(&entry - table_.entries.data())];
+}
+
+bool accepts_brotli(std::string_view accept_encoding) {
+  bool br = false, star = false, br_listed = false;
+  size_t pos = 0;
+  while (pos <= accept_encoding.size()) {
+    size_t comma = accept_encoding.find(',', pos);
+    std::string_view item = accept_encoding.substr(
+        pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    pos = comma == std::string_view::npos ? accept_encoding.size() + 1 : comma + 1;
+
+    std::string lowered;
+    for (char c : item)
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    size_t semi = lowered.find(';');
+    std::string coding = lowered.substr(0, semi);
+    // "q=0", "q=0.0", "q=0.000" refuse a coding; any other weight accepts it.
+    bool refused = false;
+    if (semi != std::string::npos) {
+      size_t q = lowered.find("q=", semi);
+      if (q != std::string::npos) {
+        std::string weight = lowered.substr(q + 2);
+        weight = weight.substr(0, weight.find(';'));
+        refused = !weight.empty() && weight.find_first_not_of("0.") == std::string::npos;
+      }
+    }
+    if (coding == "br") {
+      br_listed = true;
+      br = !refused;
+    } else if (coding == "*") {
+      star = !refused;
+    }
+  }
+  return br_listed ? br : star;
 }

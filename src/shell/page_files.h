@@ -1,33 +1,20 @@
-// The embedded page files: a table of paths over Brotli-compressed streams
-// (several paths may share one stream), the lookup that answers a request
-// path from it, and the media type of a served file.
+// Serving the embedded page files (app_config/page_table.h): the lookup
+// that answers a request path from the table, the store that sends each
+// file as stored or decoded once, and the media type of a served file.
 #ifndef BROVAN_SHELL_PAGE_FILES_H_
 #define BROVAN_SHELL_PAGE_FILES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app_config/page_table.h"
 #include "lib/command_result.h"
-
-struct PageStream {
-  const unsigned char* data;  // the Brotli stream
-  size_t size;
-  size_t plain_size;  // bytes after decompression
-};
-
-struct PageEntry {
-  const char* path;  // begins with "/"
-  size_t stream;     // index into PageTable::streams
-};
-
-// A view of static data (the generated table lives for the whole process).
-struct PageTable {
-  std::span<const PageEntry> entries;
-  std::span<const PageStream> streams;
-};
 
 struct PageFile {
   std::string path;  // the table path that answered
@@ -38,10 +25,46 @@ struct PageFile {
 // The entry for `path` exactly, or null.
 const PageEntry* find_page_entry(const PageTable& table, std::string_view path);
 
-// Answers a request path: the path itself, then with ".html", then with
-// "/index.html", else "/index.html". Fails only when even "/index.html" is
-// missing or a stream does not decode.
+// The entry that answers a request path: the path itself, then with
+// ".html", then with "/index.html", else "/index.html"; null only when even
+// "/index.html" is missing.
+const PageEntry* resolve_page_entry(const PageTable& table, std::string_view path);
+
+// Answers a request path by resolve_page_entry, decompressed. Fails when no
+// entry answers or a stream does not decode.
 CommandResult<PageFile> serve_page(const PageTable& table, std::string_view path);
+
+// The page files as the server sends them: each stream's Brotli bytes as
+// stored, its decoded bytes made once, on first need, and kept for the
+// process, and each entry's media type. Nothing is compressed at run time.
+// Safe to use from several threads.
+class PageStore {
+ public:
+  explicit PageStore(PageTable table);
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  const PageTable& table() const { return table_; }
+  // The entry's stream as embedded.
+  std::string_view compressed(const PageEntry& entry) const;
+  // The entry's file decoded; the same bytes on every call.
+  CommandResult<std::string_view> decoded(const PageEntry& entry);
+  // By extension, else by the decoded content's first bytes.
+  const std::string& media_type(const PageEntry& entry);
+
+ private:
+  struct Plain {
+    std::once_flag once;
+    CommandResult<std::string> bytes;
+  };
+  PageTable table_;
+  std::vector<std::unique_ptr<Plain>> plain_;  // one per stream
+  std::vector<std::string> media_types_;       // one per entry, filled at construction
+};
+
+// Whether an Accept-Encoding value lets the server send Brotli: "br" (or
+// "*") listed without q=0.
+bool accepts_brotli(std::string_view accept_encoding);
 
 // Decompresses one Brotli stream whose plain size is known.
 CommandResult<std::string> brotli_decode(const PageStream& stream);

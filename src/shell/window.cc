@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
-#include "lib/task_runtime.h"
 #include "db/database.h"
+#include "lib/json_depth.h"
 #include "lib/settings.h"
+#include "lib/task_runtime.h"
 #include "shell/local_server.h"
 
 namespace {
@@ -67,7 +70,11 @@ struct Shell {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::string pages_origin;  // scheme, host and port of the pages
-  bool setup_started = false;
+  // The setup hook runs on a thread of its own; until it has finished,
+  // bridge calls wait here (touched on the UI thread only).
+  std::thread setup_thread;
+  bool setup_done = false;
+  std::vector<CommandCall> waiting_calls;
   std::string setup_error;
 };
 
@@ -115,7 +122,7 @@ bool handle_core(Shell& shell, const std::string& module, ModuleCall& call) {
   return false;
 }
 
-void ensure_setup(Shell& shell);
+void route(Shell& shell, CommandCall& call);
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
@@ -136,11 +143,15 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     call.reply.reject_text(kForeignPageRefusal);
     return TRUE;
   }
-  ensure_setup(shell);
-
   nlohmann::json message;
   if (jsc_value_is_string(value)) {
     char* s = jsc_value_to_string(value);
+    // The parser recurses: a deeply nested message would exhaust the stack.
+    if (json_nesting_exceeds(s)) {
+      g_free(s);
+      call.reply.reject_text("the message is nested deeper than 512 levels");
+      return TRUE;
+    }
     message = nlohmann::json::parse(s, nullptr, false);
     g_free(s);
   }
@@ -154,11 +165,18 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   else
     call.args = message.contains("args") ? message["args"] : nlohmann::json::object();
 
+  if (!shell.setup_done)
+    shell.waiting_calls.push_back(std::move(call));
+  else
+    route(shell, call);
+  return TRUE;
+}
+
+void route(Shell& shell, CommandCall& call) {
   route_bridge_call(shell.builder, shell.context, shell.app, shell.window_config->label, call,
                     [&shell](const std::string& module, ModuleCall& mc) {
                       return handle_core(shell, module, mc);
                     });
-  return TRUE;
 }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -187,36 +205,36 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
-// The setup hook runs once, on the UI thread, after the window exists and
-// before any command: at the first sign of the page loading, so that the
-// database work does not hold up the start of the web process, or at the
-// first bridge message, whichever comes first (or after a short while when
-// no page loads at all). The command service waits for set_ready().
-void ensure_setup(Shell& shell) {
-  if (shell.setup_started) return;
-  shell.setup_started = true;
-  auto r = shell.builder.setup(shell.app);
-  if (!r) {
-    shell.setup_error = r.error();
-    shell.server->abandon(r.error());
+// On the UI thread, once the setup hook has returned: the calls that came
+// in meanwhile go on, or, when it failed, the loop ends.
+void setup_finished(Shell& shell, CommandResult<void> result) {
+  shell.setup_done = true;
+  if (!result) {
+    shell.setup_error = result.error();
+    for (CommandCall& call : shell.waiting_calls) call.reply.reject_text(result.error());
+    shell.waiting_calls.clear();
     gtk_main_quit();
     return;
   }
-  shell.server->set_ready();
+  std::vector<CommandCall> calls = std::move(shell.waiting_calls);
+  shell.waiting_calls.clear();
+  for (CommandCall& call : calls) route(shell, call);
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data) {
-  ensure_setup(*static_cast<Shell*>(data));
-}
-
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data) {
-  ensure_setup(*static_cast<Shell*>(data));
-  return FALSE;
-}
-
-gboolean setup_fallback(gpointer data) {
-  ensure_setup(*static_cast<Shell*>(data));
-  return G_SOURCE_REMOVE;
+// The setup hook (the password hash, the database) runs once, after the
+// window exists and before any command, on a thread of its own: WebKit
+// holds the page's first response until the UI thread is free, so the
+// page loads meanwhile. The command service waits for set_ready(), the
+// bridge for setup_finished().
+void start_setup(Shell& shell) {
+  shell.setup_thread = std::thread([&shell] {
+    auto r = shell.builder.setup(shell.app);
+    if (r)
+      shell.server->set_ready();
+    else
+      shell.server->abandon(r.error());
+    run_on_ui_thread([&shell, r] { setup_finished(shell, r); });
+  });
 }
 
 // "http://127.0.0.1:3000" -> "http://127.0.0.1".
@@ -331,14 +349,13 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
   if (wc.visible) gtk_widget_show_all(shell.window);
 
-  shell.server->start();
+  if (auto started = shell.server->start(); !started) return fail(started.error());
   webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
-  g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
-  g_signal_connect(shell.view, "load-failed", G_CALLBACK(on_load_failed), &shell);
-  g_timeout_add(2000, setup_fallback, &shell);
+  start_setup(shell);
   gtk_main();
 
   shell.server->stop();
+  if (shell.setup_thread.joinable()) shell.setup_thread.join();
   if (shell.window) gtk_widget_destroy(shell.window);
   if (!shell.setup_error.empty()) return fail(shell.setup_error);
   return {};

@@ -9,7 +9,7 @@
 #include "command_interface/dispatcher.h"
 #include "commands/order_sync.h"
 #include "db/database.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 #include "support/sync_server.h"
 
 namespace {

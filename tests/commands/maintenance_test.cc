@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -9,6 +14,7 @@
 #include <thread>
 
 #include "command_interface/dispatcher.h"
+#include "db/database.h"
 #include "support/test_app.h"
 
 using nlohmann::json;
@@ -149,6 +155,105 @@ TEST(Backup, WaitsForTheDatabaseLock) {
   guard->release();
   Reply r = pending.get();
   EXPECT_TRUE(r.resolved) << r.json;
+}
+
+// Names in `folder`, hidden ones included.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(Backup, TheCopyIsItsOwnersAlone) {
+  TestApp t;
+  TempDir target;
+  Reply r = backup(t, target.path());
+  ASSERT_TRUE(r.resolved) << r.json;
+  struct stat st;
+  ASSERT_EQ(::stat(r.value().get<std::string>().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Nothing but the backup itself is left in the folder.
+  EXPECT_EQ(names_in(target.path()).size(), 1u);
+}
+
+TEST(Backup, AFullDiskLeavesNoFileBehind) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  TestApp t;
+  // A database larger than the file system it is copied to.
+  std::string big(64 * 1024, 'x');
+  for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(t.call("create_customer", json{{"name", big}, {"phone", std::to_string(i)}}.dump())
+                    .resolved);
+  TempDir mount_point;
+  if (::mount("tmpfs", mount_point.path().c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount tmpfs here: " << std::strerror(errno);
+  Reply r = backup(t, mount_point.path());
+  std::vector<std::string> left = names_in(mount_point.path());
+  ::umount(mount_point.path().c_str());
+  EXPECT_FALSE(r.resolved);
+  EXPECT_EQ(r.error(), "Nusxa ko'chirishda xatolik: No space left on device (os error 28)");
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST(Backup, ACopyTakenWhileOthersWriteIsConsistent) {
+  TestApp t;
+  TempDir target;
+  Reply customer = t.call("create_customer", R"({"name":"Ali","phone":"+998"})");
+  ASSERT_TRUE(customer.resolved) << customer.json;
+  int64_t customer_id = customer.value().get<int64_t>();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w)
+    writers.emplace_back([&, w, customer_id] {
+      for (int i = 0; !stop.load(); ++i)
+        t.call("create_order", json{{"customerId", customer_id},
+                                    {"items", json::array({{{"service_id", 1},
+                                                            {"quantity", 2.0},
+                                                            {"price", 100 + w},
+                                                            {"unit", "dona"}}})},
+                                    {"initialPayment", 50},
+                                    {"paymentType", "nasiya"}}
+                                   .dump());
+    });
+  // The copies are taken while the writers are well under way.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::stoi(t.scalar("SELECT COUNT(*) FROM orders")) < 10) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop = true;
+      for (auto& w : writers) w.join();
+      FAIL() << "the writers made no orders";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::vector<fs::path> copies;
+  for (int i = 0; i < 5; ++i) {
+    TempDir folder;
+    Reply r = backup(t, folder.path() / std::to_string(i));
+    ASSERT_TRUE(r.resolved) << r.json;
+    fs::path copy = target.path() / (std::to_string(i) + ".sqlite");
+    fs::copy_file(r.value().get<std::string>(), copy);
+    copies.push_back(copy);
+  }
+  stop = true;
+  for (auto& w : writers) w.join();
+  for (const fs::path& copy : copies) {
+    SCOPED_TRACE(copy.string());
+    EXPECT_TRUE(quick_check_file(copy));
+    auto conn = db::Connection::open(copy);
+    ASSERT_TRUE(conn);
+    // Every order in the copy came with its items and its payment.
+    std::string orphans;
+    ASSERT_TRUE(conn->query(
+        "SELECT (SELECT COUNT(*) >= 10 FROM orders) || '/' || "
+        "(SELECT COUNT(*) FROM orders WHERE id NOT IN (SELECT order_id FROM order_items)) || "
+        "'/' || (SELECT COUNT(*) FROM orders WHERE id NOT IN (SELECT order_id FROM payments))",
+        {}, [&](const db::Row& row) -> CommandResult<void> {
+          orphans = *row.get_text(0);
+          return {};
+        }));
+    EXPECT_EQ(orphans, "1/0/0");
+  }
 }
 
 TEST(Archive, DateBoundaryAndFinishedStatusesOnly) {

@@ -300,6 +300,20 @@ TEST_F(OrderEditTest, DebtsRowFollowsTheNewTotal) {
             "BUYURTMA TAHRIRLANDI | Buyurtma ID: " + str(order));
 }
 
+// The debt against what was paid wraps around like the total itself: the
+// order stays an integer row that the detail and the list can read.
+TEST_F(OrderEditTest, DebtAtThe64BitEdgeWraps) {
+  ASSERT_TRUE(edit(R"("items":[[4,1,-9223372036854775808,null]])").resolved);
+  EXPECT_EQ(money(),
+            "-9223372036854775808|3000|9223372036854772808|To'lov kutilmoqda|"
+            "9223372036854772808|faol");
+  EXPECT_EQ(q("SELECT typeof(debt_amount) FROM orders WHERE id = " + str(order)), "integer");
+  Reply detail = app.call("get_order_by_id", "{\"orderId\":" + str(order) + "}");
+  ASSERT_TRUE(detail.resolved) << detail.json;
+  EXPECT_EQ(detail.value()["debt_amount"], 9223372036854772808);
+  EXPECT_EQ(app.call("get_active_orders").value().size(), 1u);
+}
+
 TEST_F(OrderEditTest, ReplacesItemsAndClearsAbsentFields) {
   ASSERT_TRUE(
       edit(R"("items":[{"service_id":1,"quantity":3,"price":100}],"designerId":1)").resolved);

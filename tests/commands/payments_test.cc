@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "support/test_app.h"
 
 using nlohmann::json;
@@ -187,4 +190,73 @@ TEST(Debts, RowsWithoutTheirCustomerAreNotListed) {
   ASSERT_TRUE(r.resolved);
   ASSERT_EQ(r.value().size(), 1u);
   EXPECT_EQ(r.value()[0]["id"], 1);
+}
+
+// Sums and debts at the 64-bit edges wrap around like the order totals: the
+// order stays readable and listed, every amount an integer.
+TEST(Payments, AmountsAtThe64BitEdgesWrap) {
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int64_t price;
+    std::vector<int64_t> payments;
+    const char* money;  // paid|debt|status of the order / its debts row
+  };
+  const Case cases[] = {
+      // The recomputed debt overflows: kMin - 10.
+      {kMin, {10}, "10|9223372036854775798|Yangi / 9223372036854775798|faol"},
+      // The sum of the payments overflows: kMax + 2.
+      {5,
+       {kMax, 2},
+       "-9223372036854775807|-9223372036854775804|Yangi / -9223372036854775804|yopilgan"},
+      {kMax, {-1}, "-1|-9223372036854775808|Yangi / -9223372036854775808|yopilgan"},
+  };
+  for (const Case& c : cases) {
+    TestApp t;
+    ASSERT_TRUE(t.call("create_customer", R"({"name":"Anvar","phone":"1"})").resolved);
+    Reply created = t.call(
+        "create_order",
+        json{{"customerId", 1},
+             {"items", json::array({{{"service_id", 1}, {"quantity", 1}, {"price", c.price}}})},
+             {"paymentType", "nasiya"}}
+            .dump());
+    ASSERT_TRUE(created.resolved) << created.json;
+    // A total of 0 or less writes no debts row; give it one to follow.
+    if (c.price <= 0) {
+      ASSERT_TRUE(t.raw().execute(
+          "INSERT INTO debts (order_id, customer_id, amount, status) VALUES (1, 1, 0, 'faol')"));
+    }
+    for (int64_t amount : c.payments) {
+      Reply r = pay(t, "add_payment", amount);
+      ASSERT_TRUE(r.resolved) << r.json;
+    }
+    EXPECT_EQ(money_state(t), c.money) << c.price;
+    EXPECT_EQ(t.scalar("SELECT typeof(paid_amount) || typeof(debt_amount) FROM orders"),
+              "integerinteger");
+    EXPECT_EQ(t.scalar("SELECT group_concat(typeof(amount)) FROM debts"), "integer");
+
+    Reply detail = t.call("get_order_by_id", R"({"orderId":1})");
+    ASSERT_TRUE(detail.resolved) << detail.json;
+    EXPECT_EQ(detail.value()["total_amount"], c.price);
+    Reply list = t.call("get_active_orders");
+    ASSERT_TRUE(list.resolved) << list.json;
+    ASSERT_EQ(list.value().size(), 1u) << list.json;
+    EXPECT_EQ(std::to_string(list.value()[0]["debt_amount"].get<int64_t>()),
+              t.scalar("SELECT debt_amount FROM orders"));
+  }
+}
+
+// A REAL that an older version left in debt_amount still reads by the
+// column rule: the detail fails on it and the list leaves the order out.
+TEST(Payments, StoredRealDebtKeepsItsReadRule) {
+  TestApp t;
+  seed_order(t);
+  ASSERT_TRUE(t.raw().execute("UPDATE orders SET debt_amount = -9.2233720368547758e18"));
+  EXPECT_EQ(t.call("get_order_by_id", R"({"orderId":1})").error(),
+            "Invalid column type Real at index: 6, name: debt_amount");
+  EXPECT_EQ(t.call("get_active_orders").json, "[]");
+  // A payment recomputes the debt as an integer again.
+  ASSERT_TRUE(pay(t, "add_payment", 100).resolved);
+  EXPECT_EQ(money_state(t), "100|99900|Yangi / 99900|faol");
+  EXPECT_TRUE(t.call("get_order_by_id", R"({"orderId":1})").resolved);
 }

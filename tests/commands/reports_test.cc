@@ -161,3 +161,37 @@ TEST(Reports, UnreadableListRowsAreLeftOut) {
   ASSERT_TRUE(chart.resolved) << chart.json;
   EXPECT_EQ(chart.json, "[{\"date\":\"" + day(t, 1) + "\",\"income\":100,\"expenses\":0}]");
 }
+
+// Figures at the 64-bit edges wrap around, as the order totals do, instead
+// of overflowing (undefined in the difference, "integer overflow" or a REAL
+// in the sums).
+TEST(Reports, FiguresAtThe64BitEdgesWrap) {
+  TestApp t;
+  Reply created =
+      t.call("create_expense", R"({"amount":-9223372036854775808,"reason":"x","type":"chiqim"})");
+  ASSERT_TRUE(created.resolved) << created.json;
+  // 0 - (-2^63) wraps to -2^63.
+  EXPECT_EQ(t.call("get_financial_report").json,
+            R"({"total_income":0,"total_expenses":-9223372036854775808,)"
+            R"("net_balance":-9223372036854775808})");
+
+  auto conn = t.raw();
+  seed_order(conn);
+  std::string today = stamp(t, 0, "10:00:00");
+  pay(conn, 9223372036854775807, "Naqd", today);
+  pay(conn, 2, "Naqd", today);
+  entry(conn, 3, "kirim", today);
+  entry(conn, -1, "chiqim", today);
+  // Income: 2^63 - 1 + 2 + 3 wraps to -2^63 + 4; expenses: -2^63 - 1 wraps
+  // to 2^63 - 1; their difference wraps to 5.
+  EXPECT_EQ(t.call("get_financial_report").json,
+            R"({"total_income":-9223372036854775804,"total_expenses":9223372036854775807,)"
+            R"("net_balance":5})");
+  EXPECT_EQ(t.call("get_payments_summary").json,
+            R"([{"payment_type":"Naqd","total_amount":-9223372036854775807}])");
+  // The chart counts only the entries of the window: the one of the first
+  // step is today's too.
+  EXPECT_EQ(t.call("get_financial_chart_data").json,
+            "[{\"date\":\"" + day(t, 0) +
+                R"(","income":-9223372036854775804,"expenses":9223372036854775807}])");
+}

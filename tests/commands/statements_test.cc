@@ -126,7 +126,7 @@ TEST_F(StatementsTest, OrderEditingAndDeletion) {
       {"BEGIN DEFERRED",
        "UPDATE orders SET customer_id = ?1, total_amount = ?2, deadline = ?3, designer_id = ?4, "
        "task_description = ?5 WHERE id = ?6",
-       "UPDATE orders SET debt_amount = total_amount - paid_amount WHERE id = ?1",
+       "UPDATE orders SET debt_amount = wrapping_sub(total_amount, paid_amount) WHERE id = ?1",
        "DELETE FROM order_items WHERE order_id = ?1",
        "UPDATE debts SET amount = (SELECT debt_amount FROM orders WHERE id = ?1),\n"
        "status = CASE WHEN (SELECT debt_amount FROM orders WHERE id = ?1) <= 0 THEN 'yopilgan' "

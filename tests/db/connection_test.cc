@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "lib/db_state.h"
+#include "db/db_state.h"
 #include "support/test_app.h"
 
 namespace {

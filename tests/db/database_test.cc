@@ -1,3 +1,5 @@
+#include "db/database.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "db/database.h"
 #include "db/password.h"
 #include "support/test_app.h"
 
@@ -109,7 +110,8 @@ TEST(Database, AdminPasswordAndAccountComeBackAtEveryStart) {
   {
     TestApp t(dir.path());
     auto conn = t.raw();
-    ASSERT_TRUE(conn.execute("UPDATE users SET password_hash = 'changed' WHERE username = 'admin'"));
+    ASSERT_TRUE(
+        conn.execute("UPDATE users SET password_hash = 'changed' WHERE username = 'admin'"));
   }
   {
     TestApp t(dir.path());
@@ -171,9 +173,10 @@ TEST(Database, BackfillGivesADebtRowToAnOrderWithAPositiveDebt) {
         "'Yangi')"));
   }
   TestApp t(dir.path());
-  EXPECT_EQ(t.scalar("SELECT order_id || '|' || customer_id || '|' || amount || '|' || status "
-                     "|| '|' || ifnull(deadline, 'null') || '|' || ifnull(notes, 'null') FROM debts"),
-            "1|1|50000|faol|null|null");
+  EXPECT_EQ(
+      t.scalar("SELECT order_id || '|' || customer_id || '|' || amount || '|' || status "
+               "|| '|' || ifnull(deadline, 'null') || '|' || ifnull(notes, 'null') FROM debts"),
+      "1|1|50000|faol|null|null");
   TestApp again(dir.path());
   EXPECT_EQ(again.scalar("SELECT COUNT(*) FROM debts"), "1");
 }
@@ -212,6 +215,46 @@ TEST(Database, ForeignKeysAndUniqueNamesAreEnforced) {
 
   ASSERT_TRUE(conn.execute("INSERT INTO expenses (amount, reason) VALUES (5, 'x')"));
   EXPECT_EQ(t.scalar("SELECT type FROM expenses"), "chiqim");
+}
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+TEST(Database, TheDataFolderAndFileAreTheOwnersAlone) {
+  {
+    TempDir root;
+    TestApp t(root.path() / "fresh");
+    EXPECT_EQ(mode_of(t.data_dir()), 0700u);
+    EXPECT_EQ(mode_of(t.db_path()), 0600u);
+  }
+  {
+    // An earlier start left them readable by everyone.
+    TempDir root;
+    std::filesystem::path dir = root.path() / "old";
+    { TestApp first(dir); }
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir / "brovantelsima.sqlite").c_str(), 0644), 0);
+    TestApp again(dir);
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(mode_of(dir / "brovantelsima.sqlite"), 0600u);
+  }
+}
+
+TEST(Database, QuickCheckTellsASoundFileFromABrokenOne) {
+  TestApp t;
+  EXPECT_TRUE(quick_check_file(t.db_path()));
+  TempDir d;
+  std::filesystem::path cut = d.path() / "cut.sqlite";
+  std::filesystem::copy_file(t.db_path(), cut);
+  std::filesystem::resize_file(cut, 4096 + 100);
+  EXPECT_FALSE(quick_check_file(cut));
+  std::ofstream(d.path() / "text.sqlite") << "not a database at all, just some text";
+  auto r = quick_check_file(d.path() / "text.sqlite");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "file is not a database");
 }
 
 TEST(Database, UnwritableFolderFailsToOpen) {

@@ -2,8 +2,14 @@
 // HTTP.
 #include "shell/local_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -12,6 +18,8 @@
 #include <thread>
 
 #include "command_interface/dispatcher.h"
+#include "commands/order_sync.h"
+#include "support/sync_server.h"
 #include "support/test_app.h"
 
 PageTable fixture_page_table();
@@ -59,6 +67,94 @@ class Service {
 };
 
 json body_of(const httplib::Result& r) { return json::parse(r->body); }
+
+// One loopback TCP connection driven by hand: whatever bytes the test
+// writes, and responses read back one at a time (pipelined ones too).
+class RawConnection {
+ public:
+  struct Response {
+    int status = 0;
+    std::string headers;  // the head as received, lower-cased
+    std::string body;
+    bool has_header(const std::string& line) const {
+      return headers.find("\r\n" + line + "\r\n") != std::string::npos;
+    }
+  };
+
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // The next response, or nullopt when the server closed the connection
+  // or nothing complete came within `timeout`.
+  std::optional<Response> read(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      size_t head_end = buffer_.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        Response r;
+        r.headers = buffer_.substr(0, head_end + 2);
+        for (char& c : r.headers)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r.status = std::atoi(r.headers.c_str() + 9);
+        size_t length = 0;
+        if (size_t at = r.headers.find("\r\ncontent-length:"); at != std::string::npos)
+          length = std::stoul(r.headers.substr(at + 17));
+        if (buffer_.size() >= head_end + 4 + length) {
+          r.body = buffer_.substr(head_end + 4, length);
+          buffer_.erase(0, head_end + 4 + length);
+          return r;
+        }
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[65536];
+      ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::string buffer_;
+};
+
+std::string rpc_request(const std::string& host, const std::string& body) {
+  return "POST /api/rpc HTTP/1.1\r\nHost: " + host +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::string get_request(const std::string& host, const std::string& path,
+                        const std::string& extra_headers = "") {
+  return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extra_headers + "\r\n";
+}
+
+const std::string kGreet = R"({"command":"greet","payload":{"name":"x"}})";
+
+json refusal(const std::string& text) { return json{{"success", false}, {"error", text}}; }
 
 TEST(LocalCommandService, AnswersCommandsInTheEnvelope) {
   Service s;
@@ -351,6 +447,281 @@ TEST(PageServer, PortInUseIsAnError) {
   auto r = second.bind(s.server().port());
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("is the port taken?"), std::string::npos);
+}
+
+TEST(LocalCommandService, IdleAndSlowConnectionsHoldNothingUp) {
+  Service s;
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 50; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(s.server().port()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  // Eight clients sending a request head a byte at a time, never finishing.
+  std::atomic<bool> done{false};
+  std::thread slow([&] {
+    std::vector<std::unique_ptr<RawConnection>> conns;
+    for (int i = 0; i < 8; ++i) conns.push_back(std::make_unique<RawConnection>(s.server().port()));
+    std::string head = "POST /api/rpc HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Slow: ";
+    for (size_t i = 0; !done.load(); ++i) {
+      for (auto& c : conns) c->send(std::string(1, i < head.size() ? head[i] : 'a'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  // The pages' own requests still get their answers, over fresh
+  // connections and over one kept open.
+  RawConnection page(s.server().port());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    RawConnection fresh(s.server().port());
+    ASSERT_TRUE(fresh.send(get_request(s.host(), "/")));
+    auto r = fresh.read(std::chrono::seconds(5));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    ASSERT_TRUE(page.send(rpc_request(s.host(), kGreet)));
+    auto c = page.read(std::chrono::seconds(5));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(json::parse(c->body)["success"], true);
+  }
+  done = true;
+  slow.join();
+}
+
+TEST(LocalCommandService, WaitingAssignmentsHoldNoOtherCommand) {
+  SyncServer sync;
+  sync.hang();
+  set_sync_post_settings_for_testing(
+      SyncPostSettings{sync.base_url(), std::chrono::seconds(10), std::chrono::seconds(60)});
+  Service s;
+  auto designer = s.app().call(
+      "create_user",
+      R"({"username":"dizayner1","passwordHash":"p","role":"dizayner","baseSalary":0})");
+  ASSERT_TRUE(designer.resolved) << designer.json;
+  auto users = s.app().call("get_users").value();
+  int64_t designer_id = users.back()["id"].get<int64_t>();
+  auto customer = s.app().call("create_customer", R"({"name":"Ali","phone":"+998901112233"})");
+  ASSERT_TRUE(customer.resolved) << customer.json;
+  int64_t customer_id = customer.value().get<int64_t>();
+
+  constexpr int kAssignments = 16;
+  std::vector<int64_t> orders;
+  for (int i = 0; i < kAssignments; ++i) {
+    auto o = s.app().call(
+        "create_order",
+        json{{"customerId", customer_id},
+             {"items",
+              json::array(
+                  {{{"service_id", 1}, {"quantity", 1.0}, {"price", 500}, {"unit", "dona"}}})}}
+            .dump());
+    ASSERT_TRUE(o.resolved) << o.json;
+    orders.push_back(o.value().get<int64_t>());
+  }
+
+  std::vector<std::future<httplib::Result>> pending;
+  for (int64_t id : orders)
+    pending.push_back(std::async(std::launch::async, [&s, id, designer_id] {
+      return s.rpc(json{{"command", "assign_to_designer"},
+                        {"payload", {{"orderId", id}, {"designerId", designer_id}}}}
+                       .dump());
+    }));
+  // Every assignment has done its database work and posted at the same
+  // time: none waits for another's post to end.
+  ASSERT_TRUE(sync.wait_for_requests(kAssignments, std::chrono::seconds(20)))
+      << sync.request_count() << " posts arrived";
+
+  // With all of them waiting on the service, other commands are answered.
+  for (const char* command : {"get_customers", "get_active_orders", "get_users"}) {
+    SCOPED_TRACE(command);
+    auto r = s.rpc(json{{"command", command}}.dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(body_of(r)["success"], true) << r->body;
+  }
+  for (auto& p : pending)
+    EXPECT_EQ(p.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+  sync.release();
+  for (auto& p : pending) {
+    auto r = p.get();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(body_of(r), (json{{"success", true}, {"data", nullptr}}));
+  }
+  set_sync_post_settings_for_testing(std::nullopt);
+}
+
+TEST(LocalCommandService, OneConnectionCarriesManyAndPipelinedRequests) {
+  Service s;
+  RawConnection c(s.server().port());
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(c.send(rpc_request(s.host(), kGreet)));
+    auto r = c.read();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::parse(r->body)["success"], true);
+  }
+  // Three requests in one write: each gets its answer, in order.
+  ASSERT_TRUE(c.send(get_request(s.host(), "/assets/app.js") + rpc_request(s.host(), kGreet) +
+                     get_request(s.host(), "/about")));
+  auto a = c.read(), b = c.read(), d = c.read();
+  ASSERT_TRUE(a && b && d);
+  EXPECT_NE(a->body.find("fixture script"), std::string::npos);
+  EXPECT_EQ(json::parse(b->body)["success"], true);
+  EXPECT_TRUE(d->has_header("content-type: text/html"));
+}
+
+long resident_kib() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(LocalCommandService, RefusesWhatIsBeyondItsLimits) {
+  Service s;
+  // Nested far beyond what the parser's recursion takes.
+  std::string deep = R"({"command":"greet","payload":{"name":)" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}}";
+  auto r = s.rpc(deep);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(body_of(r), refusal(rpc_text::kTooDeep));
+  // At the bound the command runs (and refuses the argument itself).
+  std::string at_bound = R"({"command":"greet","payload":{"name":)" + std::string(510, '[') +
+                         std::string(510, ']') + "}}";
+  auto ok = s.rpc(at_bound);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(s.reached(), 1);
+
+  // A chunked body is held to the same 1 MiB as a declared one.
+  RawConnection chunked(s.server().port());
+  ASSERT_TRUE(
+      chunked.send("POST /api/rpc HTTP/1.1\r\nHost: " + s.host() +
+                   "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  std::string piece(64 * 1024, ' ');
+  char size_line[32];
+  std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+  bool sent = true;
+  for (int i = 0; i < 32 && sent; ++i) sent = chunked.send(size_line + piece + "\r\n");
+  if (sent) chunked.send("0\r\n\r\n");
+  auto too_large = chunked.read();
+  ASSERT_TRUE(too_large);
+  EXPECT_EQ(too_large->status, 413);
+  EXPECT_EQ(json::parse(too_large->body), refusal(rpc_text::kTooLarge));
+  EXPECT_EQ(s.reached(), 1);
+
+  // 100 KiB of headers, again and again: each refused, the memory bounded.
+  std::string big_headers;
+  for (int i = 0; i < 100; ++i)
+    big_headers += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+  long before = resident_kib();
+  for (int i = 0; i < 50; ++i) {
+    RawConnection c(s.server().port());
+    c.send("GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n" + big_headers + "\r\n");
+    auto refused = c.read();
+    ASSERT_TRUE(refused) << i;
+    EXPECT_EQ(refused->status, 431);
+  }
+  EXPECT_LT(resident_kib() - before, 16 * 1024);
+  EXPECT_EQ(s.reached(), 1);
+  auto alive = s.rpc(kGreet);
+  ASSERT_TRUE(alive);
+  EXPECT_EQ(body_of(alive)["success"], true);
+}
+
+TEST(LocalCommandService, ServesOnlyProcessesOfItsOwnUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  Service s;
+  int port = s.server().port();
+  std::string request = rpc_request(s.host(), R"({"command":"clear_database_data"})");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another account: nobody.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    RawConnection c(port);
+    c.send(request);
+    auto r = c.read();
+    std::string answer = r ? std::to_string(r->status) + "\n" + r->body : "none";
+    (void)!write(out[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string answer;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    answer.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(answer, "403\n" + refusal(rpc_text::kForeignUser).dump());
+  EXPECT_EQ(s.reached(), 0);
+
+  // The same request from this user runs.
+  auto own = s.rpc(R"({"command":"get_users"})");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(body_of(own)["success"], true);
+}
+
+TEST(PageServer, SendsTheStoredBytesAsTheyAre) {
+  Service s;
+  PageTable table = fixture_page_table();
+  const PageEntry* js = find_page_entry(table, "/assets/app.js");
+  ASSERT_TRUE(js);
+  const PageStream& stream = table.streams[js->stream];
+  std::string stored(reinterpret_cast<const char*>(stream.data), stream.size);
+
+  RawConnection c(s.server().port());
+  ASSERT_TRUE(
+      c.send(get_request(s.host(), "/assets/app.js", "Accept-Encoding: gzip, deflate, br\r\n")));
+  auto br = c.read();
+  ASSERT_TRUE(br);
+  EXPECT_EQ(br->status, 200);
+  EXPECT_TRUE(br->has_header("content-encoding: br"));
+  EXPECT_TRUE(br->has_header("vary: accept-encoding"));
+  EXPECT_EQ(br->body, stored);
+
+  for (const char* accept : {"Accept-Encoding: gzip, deflate\r\n", ""}) {
+    SCOPED_TRACE(accept);
+    ASSERT_TRUE(c.send(get_request(s.host(), "/assets/app.js", accept)));
+    auto plain = c.read();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+    EXPECT_EQ(plain->headers.find("content-encoding"), std::string::npos);
+    EXPECT_EQ(plain->body, *brotli_decode(stream));
+  }
+
+  // Command replies are never compressed either.
+  ASSERT_TRUE(c.send("POST /api/rpc HTTP/1.1\r\nHost: " + s.host() +
+                     "\r\nAccept-Encoding: gzip, br\r\nContent-Type: application/json\r\n"
+                     "Content-Length: " +
+                     std::to_string(kGreet.size()) + "\r\n\r\n" + kGreet));
+  auto reply = c.read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->headers.find("content-encoding"), std::string::npos);
+  EXPECT_EQ(json::parse(reply->body)["success"], true);
+}
+
+TEST(LocalCommandService, ThePagesBackupFolderIsTheDataFoldersBackups) {
+  Service s;
+  auto r = s.rpc(R"({"command":"backup_database","payload":{"targetFolder":"C:\\backups"}})");
+  ASSERT_TRUE(r);
+  auto b = body_of(r);
+  ASSERT_EQ(b["success"], true) << r->body;
+  std::filesystem::path written = b["data"].get<std::string>();
+  EXPECT_TRUE(written.is_absolute()) << written;
+  EXPECT_EQ(written.parent_path(), std::filesystem::absolute(s.app().data_dir() / "backups"));
+  EXPECT_TRUE(std::filesystem::exists(written));
+
+  // Any other folder text is the caller's, unchanged.
+  TempDir other;
+  std::string folder = (other.path() / "C:\\backups2").string();
+  auto r2 =
+      s.rpc(json{{"command", "backup_database"}, {"payload", {{"targetFolder", folder}}}}.dump());
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(std::filesystem::path(body_of(r2)["data"].get<std::string>()).parent_path(), folder);
 }
 
 }  // namespace

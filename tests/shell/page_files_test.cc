@@ -96,3 +96,55 @@ TEST(PageFiles, CorruptStreamAndMissingIndexAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageFiles, BrotliIsSentOnlyToClientsThatAcceptIt) {
+  struct Case {
+    const char* accept_encoding;
+    bool brotli;
+  };
+  const Case cases[] = {
+      {"gzip, deflate, br", true},
+      {"br", true},
+      {"BR;q=0.5", true},
+      {"gzip, deflate", false},
+      {"", false},
+      {"identity", false},
+      {"br;q=0", false},
+      {"gzip, br;q=0.000", false},
+      {"*", true},
+      {"*;q=0", false},
+      // An explicit refusal of br wins over the wildcard.
+      {"*, br;q=0", false},
+      {"brotli", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept_encoding);
+    EXPECT_EQ(accepts_brotli(c.accept_encoding), c.brotli);
+  }
+}
+
+TEST(PageFiles, StoreDecodesEachStreamOnceAndKeepsTheStoredBytes) {
+  PageTable t = fixture_page_table();
+  PageStore store(t);
+  const PageEntry* js = find_page_entry(t, "/assets/app.js");
+  const PageEntry* blob = find_page_entry(t, "/blob");
+  ASSERT_TRUE(js && blob);
+  const PageStream& s = t.streams[js->stream];
+  EXPECT_EQ(store.compressed(*js).data(), reinterpret_cast<const char*>(s.data));
+  EXPECT_EQ(store.compressed(*js).size(), s.size);
+
+  auto first = store.decoded(*js);
+  auto second = store.decoded(*js);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->data(), second->data());  // the same kept bytes, not a new decode
+  EXPECT_EQ(*first, *brotli_decode(s));
+
+  EXPECT_EQ(store.media_type(*js), "text/javascript");
+  // No extension: the content decides, as for a single request.
+  EXPECT_EQ(store.media_type(*blob),
+            media_type_for("/blob", *brotli_decode(t.streams[blob->stream])));
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 #include "lib/app_handle.h"
 #include "db/connection.h"
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 // A temporary folder removed with its contents at the end of the test.
 class TempDir {

@@ -211,8 +211,11 @@ class WindowTest(unittest.TestCase):
             # anyone signs in) found the database ready; their keys
             # device_id/user_agent were mapped.
             def registered():
-                with sqlite3.connect(run.db_path) as db:
-                    return db.execute("SELECT COUNT(*) FROM devices").fetchone()[0] == 1
+                try:
+                    with sqlite3.connect(run.db_path) as db:
+                        return db.execute("SELECT COUNT(*) FROM devices").fetchone()[0] == 1
+                except sqlite3.OperationalError:  # the schema is still being made
+                    return False
             wait_for(registered, what="the page's register_device")
             if ARTIFACTS and shutil.which("import"):  # ImageMagick, optional
                 x("import", "-window", "root", os.path.join(ARTIFACTS, "window.png"))
@@ -267,6 +270,42 @@ class WindowTest(unittest.TestCase):
             run.stop()
         self.assertEqual(code, 101)
         self.assertIn("error while running application: cannot listen on 127.0.0.1:", err)
+
+    def test_data_folder_database_and_backups_are_the_users_alone(self):
+        def mode(path):
+            return oct(os.stat(path).st_mode & 0o777)
+
+        def answering(r):
+            try:
+                return r.rpc("get_users")[1].get("success")
+            except OSError:
+                return False
+        run = Run().start()
+        try:
+            folder = os.path.dirname(run.db_path)
+            wait_for(lambda: answering(run), what="the service")
+            self.assertEqual((mode(folder), mode(run.db_path)), ("0o700", "0o600"))
+            status, backup = run.rpc("backup_database", {"targetFolder": "C:\\backups"})
+            self.assertTrue(backup["success"], backup)
+            self.assertEqual(os.path.dirname(backup["data"]), os.path.join(folder, "backups"))
+            self.assertEqual(mode(backup["data"]), "0o600")
+            self.assertEqual(mode(os.path.join(folder, "backups")), "0o700")
+            run.proc.kill()
+            run.proc.communicate()
+
+            # A folder an earlier version left open to everyone is closed at start.
+            os.chmod(folder, 0o755)
+            os.chmod(run.db_path, 0o644)
+            again = Run(data_home=run.data_home).start()
+            try:
+                wait_for(lambda: answering(again), what="the service")
+                self.assertEqual((mode(folder), mode(run.db_path)), ("0o700", "0o600"))
+            finally:
+                again.proc.kill()
+                again.proc.communicate()
+                shutil.rmtree(again.tmp, ignore_errors=True)
+        finally:
+            run.stop()
 
     def test_local_command_service_over_http(self):
         run = Run().start()
@@ -327,6 +366,18 @@ class WindowTest(unittest.TestCase):
 
             self.assertEqual(wd.invoke("greet", '{name: "Ali"}'),
                              {"ok": "Hello, Ali! You've been greeted from the back end."})
+            # A message nested past the bound is refused before it is
+            # parsed; the window goes on answering.
+            deep = wd.s("POST", "/execute/async", {"script": """
+                const done = arguments[arguments.length - 1];
+                const text = '{"cmd":"greet","args":{"name":' + '['.repeat(100000) +
+                             ']'.repeat(100000) + '}}';
+                window.webkit.messageHandlers.brovan.postMessage(text)
+                  .then(t => done(JSON.parse(t)), e => done({thrown: String(e)}));""", "args": []})
+            self.assertEqual(deep, {"ok": False,
+                                    "error": "the message is nested deeper than 512 levels"})
+            self.assertEqual(wd.invoke("greet", '{name: "Vali"}'),
+                             {"ok": "Hello, Vali! You've been greeted from the back end."})
             users = wd.invoke("get_users")
             self.assertEqual(users["ok"][0]["username"], "admin", users)
             created = wd.invoke("create_customer", '{name: "Ali", phone: "+998901234567"}')

@@ -1,4 +1,4 @@
-#include "lib/db_state.h"
+#include "db/db_state.h"
 
 DbGuard::~DbGuard() {
   if (state_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_)

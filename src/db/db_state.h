@@ -3,8 +3,8 @@
 // Every command body takes the lock for the whole of its database work. An
 // exception that escapes while the lock is held poisons it: from then on
 // every attempt to take it fails with "Failed to acquire lock".
-#ifndef BROVAN_LIB_DB_STATE_H_
-#define BROVAN_LIB_DB_STATE_H_
+#ifndef BROVAN_DB_DB_STATE_H_
+#define BROVAN_DB_DB_STATE_H_
 
 #include <atomic>
 #include <exception>
@@ -60,4 +60,4 @@ class DbState {
   db::Connection conn_;
 };
 
-#endif  // BROVAN_LIB_DB_STATE_H_
+#endif  // BROVAN_DB_DB_STATE_H_

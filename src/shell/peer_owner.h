@@ -1,0 +1,18 @@
+// Who is on the other end of a loopback TCP connection: the user that owns
+// the peer's socket, asked of the kernel's socket diagnostics (the same
+// table `ss -e` reads). Lets the local command service serve only
+// processes of the user who runs the application.
+#ifndef BROVAN_SHELL_PEER_OWNER_H_
+#define BROVAN_SHELL_PEER_OWNER_H_
+
+#include <sys/types.h>
+
+#include "lib/command_result.h"
+
+// The owner uid of the socket at the other end of accepted IPv4 TCP socket
+// `fd`, when that end is on this machine. Fails when the kernel does not
+// know the socket (a peer elsewhere) or the query itself fails; callers
+// treat a failure as a stranger.
+CommandResult<uid_t> loopback_peer_owner(int fd);
+
+#endif  // BROVAN_SHELL_PEER_OWNER_H_
