@@ -16,6 +16,19 @@ import { adminPassword, launchChromium, startApp, startXvfb } from "../../tests/
 const CUSTOMERS = Number(process.env.BENCH_CUSTOMERS ?? 5000);
 const ORDERS = Number(process.env.BENCH_ORDERS ?? 10000);
 
+// A kept-alive connection that the server has closed meanwhile resets on reuse; seeding tries again.
+async function call(app, command, payload) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const reply = await app.rpc(command, payload);
+      if (!reply.success) throw new Error(`${command}: ${reply.error}`);
+      return reply;
+    } catch (error) {
+      if (attempt === 3 || error?.cause?.code !== "ECONNRESET") throw error;
+    }
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x) => `${x.toFixed(1)} ms`;
 
@@ -25,18 +38,18 @@ const browser = await launchChromium();
 try {
   const seedStart = Date.now();
   const customerIds = [];
-  for (let i = 0; i < CUSTOMERS; i += 250) {
+  for (let i = 0; i < CUSTOMERS; i += 16) {
     const batch = [];
-    for (let j = i; j < Math.min(CUSTOMERS, i + 250); j++) {
-      batch.push(app.rpc("create_customer", { name: `Mijoz ${j} ${["Ali", "Vali", "Gulnora", "Sardor"][j % 4]}`, phone: `+99890${String(1000000 + j).slice(-7)}`, address: "", notes: "" }));
+    for (let j = i; j < Math.min(CUSTOMERS, i + 16); j++) {
+      batch.push(call(app, "create_customer", { name: `Mijoz ${j} ${["Ali", "Vali", "Gulnora", "Sardor"][j % 4]}`, phone: `+99890${String(1000000 + j).slice(-7)}`, address: "", notes: "" }));
     }
     for (const reply of await Promise.all(batch)) customerIds.push(reply.data);
   }
-  for (let i = 0; i < ORDERS; i += 250) {
+  for (let i = 0; i < ORDERS; i += 16) {
     const batch = [];
-    for (let j = i; j < Math.min(ORDERS, i + 250); j++) {
+    for (let j = i; j < Math.min(ORDERS, i + 16); j++) {
       batch.push(
-        app.rpc("create_order", {
+        call(app, "create_order", {
           customerId: customerIds[j % customerIds.length],
           items: [{ service_id: 1 + (j % 10), quantity: 1 + (j % 3), price: 500 * (1 + (j % 7)), unit: "dona" }],
           deadline: null,
@@ -56,7 +69,7 @@ try {
   const chain = [];
   for (let run = 0; run < 5; run++) {
     const t0 = performance.now();
-    for (const command of ["get_customers", "get_services", "get_users", "get_active_orders"]) await app.rpc(command);
+    for (const command of ["get_customers", "get_services", "get_users", "get_active_orders"]) await call(app, command);
     chain.push(performance.now() - t0);
   }
   const commands = median(chain);

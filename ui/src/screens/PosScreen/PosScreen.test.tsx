@@ -230,6 +230,49 @@ describe("PosScreen", () => {
     expect((within(panel).getByPlaceholderText("Masalan: 1024") as HTMLInputElement).value).toBe("999");
   });
 
+  it("quick-add sends the typed texts unchanged, selects the new customer, and keeps the form when refused", async () => {
+    const odd = `<script>alert(1)</script> Ali 😀 ${"x".repeat(10_000)}`;
+    let refuse = true;
+    const list = [...customers];
+    const { rpc } = desk({
+      get_customers: () => list,
+      create_customer: (p: Record<string, unknown>) => {
+        if (refuse) return new Refusal("UNIQUE constraint failed: customers.phone");
+        list.push({ id: 9, name: String(p.name), phone: String(p.phone) });
+        return 9;
+      },
+    });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    fireEvent.click(screen.getByText("Yangi qo'shish"));
+    fireEvent.change(screen.getByPlaceholderText("Mijoz ismini kiriting..."), { target: { value: odd } });
+    fireEvent.change(screen.getByPlaceholderText("+998..."), { target: { value: "+998 90 111-22-33" } });
+    fireEvent.click(screen.getByText("Qo'shish"));
+    await waitFor(() => expect(alerts).toEqual(["Xato: Error: UNIQUE constraint failed: customers.phone"]));
+    expect((screen.getByPlaceholderText("Mijoz ismini kiriting...") as HTMLInputElement).value).toBe(odd);
+    refuse = false;
+    fireEvent.click(screen.getByText("Qo'shish"));
+    await waitFor(() => expect(screen.queryByPlaceholderText("+998...")).toBeNull());
+    expect(rpc.payloads("create_customer")).toEqual([
+      { name: odd, phone: "+998 90 111-22-33", address: "", notes: "" },
+      { name: odd, phone: "+998 90 111-22-33", address: "", notes: "" },
+    ]);
+    const shown = within(screen.getByTestId("customer-picker")).getAllByRole("textbox")[0] as HTMLInputElement;
+    expect(shown.value).toBe(`${odd} (+998 90 111-22-33)`);
+    expect(document.querySelector("script")).toBeNull();
+  });
+
+  it("letters in the price field leave it empty, so nothing is added", async () => {
+    const { rpc } = desk();
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    fireEvent.change(screen.getByLabelText("Xizmat nomi"), { target: { value: "Stiker" } });
+    fireEvent.change(screen.getByLabelText("Narxi"), { target: { value: "abc" } });
+    expect((screen.getByText("Savatchaga qo'shish") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByText("Savatchaga qo'shish"));
+    await act(async () => {});
+    expect(rpc.payloads("create_service")).toEqual([]);
+    expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
+  });
+
   it.each([
     ["kassir", { 1: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash"], 2: ["Shartnomani Pechat Qilish", "Tahrirlash"], 3: ["Shartnomani Pechat Qilish", "Tahrirlash", "Yakunlash"] }],
     ["admin", { 1: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash", "O'chirish"], 2: ["Shartnomani Pechat Qilish", "Tahrirlash", "Pechatga yuborish / Tasdiqlash", "O'chirish"], 3: ["Shartnomani Pechat Qilish", "Tahrirlash", "Yakunlash", "O'chirish"] }],
