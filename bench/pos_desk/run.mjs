@@ -85,7 +85,8 @@ try {
   const opens = [];
   for (let run = 0; run < 5; run++) {
     await page.locator('[data-tab="calculator"]').click();
-    await page.getByTestId("placeholder-screen").waitFor();
+    // Another screen first, so the desk is opened afresh each time.
+    await page.locator("tr[data-order-id]").first().waitFor({ state: "detached" });
     opens.push(
       await page.evaluate(
         () =>
