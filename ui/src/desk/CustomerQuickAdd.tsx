@@ -1,6 +1,7 @@
 import { UserPlus, X } from "lucide-react";
 import { useState } from "react";
 import { RpcClient } from "../lib/RpcClient";
+import { DialogActions } from "../dialogs/DialogActions";
 
 export interface QuickAddTexts {
   heading: string;
@@ -100,23 +101,7 @@ export function CustomerQuickAdd(props: CustomerQuickAddProps) {
             </select>
           </label>
         )}
-        <div className="flex gap-3">
-          <button
-            type="button"
-            onClick={onClose}
-            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-          >
-            Bekor qilish
-          </button>
-          <button
-            type="button"
-            onClick={() => void add()}
-            disabled={(!withCustomerType && (name === "" || phone === "")) || adding}
-            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            Qo'shish
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} onConfirm={() => void add()} confirmLabel="Qo'shish" disabled={(!withCustomerType && (name === "" || phone === "")) || adding} />
       </div>
     </div>
   );

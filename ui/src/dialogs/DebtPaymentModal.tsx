@@ -2,6 +2,7 @@ import { Wallet, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { RpcClient } from "../lib/RpcClient";
 import { soum } from "../lib/format";
+import { DialogActions } from "./DialogActions";
 
 export const PAYMENT_METHODS = ["Naqd", "Click", "Plastik", "Perechisleniya"] as const;
 export type PaymentMethod = (typeof PAYMENT_METHODS)[number];
@@ -120,23 +121,7 @@ export function DebtPaymentModal(props: DebtPaymentModalProps) {
             ))}
           </select>
         </label>
-        <div className="flex gap-3">
-          <button
-            type="button"
-            onClick={onClose}
-            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-          >
-            Bekor qilish
-          </button>
-          <button
-            type="button"
-            onClick={() => void pay()}
-            disabled={!payable || sending}
-            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            To'lash
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} onConfirm={() => void pay()} confirmLabel="To'lash" disabled={!payable || sending} />
       </div>
     </div>
   );

@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
+import { DialogActions } from "./DialogActions";
 
 interface OrderEditModalProps {
   orderId: number;
@@ -171,23 +172,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
             </div>
           </div>
         </div>
-        <div className="mt-6 flex gap-3">
-          <button
-            type="button"
-            onClick={onClose}
-            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-          >
-            Bekor qilish
-          </button>
-          <button
-            type="button"
-            onClick={() => void save()}
-            disabled={saving}
-            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            Saqlash
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} onConfirm={() => void save()} confirmLabel="Saqlash" disabled={saving} className="mt-6 flex gap-3" />
       </div>
     </div>
   );

@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import type { User } from "../lib/types";
 import { RpcClient } from "../lib/RpcClient";
 import { settings } from "../lib/settings";
+import { DialogActions } from "./DialogActions";
 
 interface SendToPrintModalProps {
   show: boolean;
@@ -142,23 +143,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
             ))}
           </select>
         )}
-        <div className="flex gap-3">
-          <button
-            type="button"
-            onClick={onClose}
-            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-          >
-            Bekor qilish
-          </button>
-          <button
-            type="button"
-            onClick={() => void send()}
-            disabled={sending}
-            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            Yuborish
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} onConfirm={() => void send()} confirmLabel="Yuborish" disabled={sending} />
       </div>
     </div>
   );
