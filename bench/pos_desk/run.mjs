@@ -104,6 +104,28 @@ try {
   }
   const rowsInPage = await page.locator("tr[data-order-id]").count();
 
+  // The same chain fetched, read and parsed by the page itself: Chromium's
+  // own cost of receiving the 2.4 MB active list (about 80 ms here, against
+  // a few ms for Node or curl from the same server) is no part of the screen.
+  const inPage = [];
+  for (let run = 0; run < 5; run++) {
+    inPage.push(
+      await page.evaluate(async () => {
+        const t0 = performance.now();
+        for (const command of ["get_customers", "get_services", "get_users", "get_active_orders"]) {
+          const res = await fetch("/api/rpc", {
+            method: "POST",
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify({ command, payload: {} }),
+          });
+          JSON.parse(await res.text());
+        }
+        return performance.now() - t0;
+      }),
+    );
+  }
+  const commandsInPage = median(inPage);
+
   await page.getByTestId("customer-picker").locator("input").first().click();
   const keys = [];
   for (const ch of "mijoz 12345 ali 99090".slice(0, 20)) {
@@ -127,7 +149,8 @@ try {
   const open = median(opens);
   console.log(`commands (loading chain over HTTP)  ${ms(commands)}  (runs: ${chain.map((x) => x.toFixed(0)).join(", ")})`);
   console.log(`open desk, click to rows shown      ${ms(open)}  (runs: ${opens.map((x) => x.toFixed(0)).join(", ")})`);
-  console.log(`  ratio ${(open / commands).toFixed(2)} x the commands (goal <= 1.5); ${rowsInPage} of ${ORDERS} rows in the page`);
+  console.log(`commands fetched and parsed in the page ${ms(commandsInPage)}  (runs: ${inPage.map((x) => x.toFixed(0)).join(", ")})`);
+  console.log(`  ratio ${(open / commands).toFixed(2)} x the commands over HTTP, ${(open / commandsInPage).toFixed(2)} x the same in the page (goal <= 1.5); ${rowsInPage} of ${ORDERS} rows in the page`);
   console.log(`keystroke in customer search        median ${ms(median(keys))}, worst ${ms(Math.max(...keys))} (goal < 50 ms)`);
   await context.close();
 } finally {
