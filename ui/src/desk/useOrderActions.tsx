@@ -4,6 +4,7 @@ import { ConfirmDialog } from "../dialogs/ConfirmDialog";
 import { OrderEditModal } from "../dialogs/OrderEditModal";
 import { SendToPrintModal } from "../dialogs/SendToPrintModal";
 import { RpcClient } from "../lib/RpcClient";
+import { canComplete, canDelete, canSendToPrint } from "./rowRules";
 import type { User } from "../lib/types";
 
 interface OrderActionsOptions {
@@ -118,3 +119,26 @@ export function RowButton({ title, icon: Icon, onClick, tone = "slate" }: RowBut
 }
 
 export const rowIcons = { print: Printer, edit: Pencil, send: Send, complete: Check, remove: Trash2 };
+
+/** The workflow buttons every desk's row ends with: send to print, complete and delete, each where the row's status and the user's role allow it. */
+export function WorkflowRowButtons({
+  row,
+  role,
+  actions,
+}: {
+  row: { id: number; status: string };
+  role: string;
+  actions: ReturnType<typeof useOrderActions>;
+}) {
+  return (
+    <>
+      {canSendToPrint(row.status, role) && (
+        <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
+      )}
+      {canComplete(row.status) && (
+        <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
+      )}
+      {canDelete(role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+    </>
+  );
+}

@@ -9,11 +9,10 @@ import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAd
 import { ItemEntry } from "../../desk/ItemEntry";
 import { OrderExtras } from "../../desk/OrderExtras";
 import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
-import { canComplete, canDelete, canSendToPrint } from "../../desk/rowRules";
 import { orderArguments } from "../../desk/saveOrder";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
-import { rowIcons, RowButton, useOrderActions } from "../../desk/useOrderActions";
+import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
 import { grouped } from "../../lib/format";
@@ -174,13 +173,7 @@ export function CorporateScreen({ user }: ScreenProps) {
                 Tasdiqlash
               </button>
             )}
-            {canSendToPrint(row.status, user.role) && (
-              <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
-            )}
-            {canComplete(row.status) && (
-              <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
-            )}
-            {canDelete(user.role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+            <WorkflowRowButtons row={row} role={user.role} actions={actions} />
           </>
         )}
       />

@@ -7,10 +7,9 @@ import { CustomerPicker } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
 import { fieldClass } from "../../desk/ItemEntry";
 import { OrderExtras } from "../../desk/OrderExtras";
-import { canComplete, canDelete, canSendToPrint } from "../../desk/rowRules";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
-import { rowIcons, RowButton, useOrderActions } from "../../desk/useOrderActions";
+import { useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
 import { grouped } from "../../lib/format";
@@ -193,13 +192,7 @@ export function DealerScreen({ user }: ScreenProps) {
                 To'lov
               </button>
             )}
-            {canSendToPrint(row.status, user.role) && (
-              <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
-            )}
-            {canComplete(row.status) && (
-              <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
-            )}
-            {canDelete(user.role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+            <WorkflowRowButtons row={row} role={user.role} actions={actions} />
           </>
         )}
       />

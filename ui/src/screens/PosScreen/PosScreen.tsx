@@ -9,11 +9,10 @@ import { ItemEntry } from "../../desk/ItemEntry";
 import { emptyExtras, OrderExtras } from "../../desk/OrderExtras";
 import { initialPanel, PaymentPanel } from "../../desk/PaymentPanel";
 import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
-import { canComplete, canDelete, canSendToPrint } from "../../desk/rowRules";
 import { createAndAssign, orderArguments } from "../../desk/saveOrder";
 import { useDeskData } from "../../desk/useDeskData";
 import { useLiveReload } from "../../desk/useLiveReload";
-import { rowIcons, RowButton, useOrderActions } from "../../desk/useOrderActions";
+import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { useToast } from "../../desk/useToast";
 import type { OrderDetail } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
@@ -140,13 +139,7 @@ export function PosScreen({ user }: ScreenProps) {
             <>
               <RowButton title="Shartnomani Pechat Qilish" icon={rowIcons.print} tone="slate" onClick={() => void printFromList(row.id)} />
               <RowButton title="Tahrirlash" icon={rowIcons.edit} tone="indigo" onClick={() => actions.edit(row.id)} />
-              {canSendToPrint(row.status, user.role) && (
-                <RowButton title="Pechatga yuborish / Tasdiqlash" icon={rowIcons.send} tone="amber" onClick={() => actions.sendToPrint(row.id)} />
-              )}
-              {canComplete(row.status) && (
-                <RowButton title="Yakunlash" icon={rowIcons.complete} tone="emerald" onClick={() => actions.askComplete(row.id)} />
-              )}
-              {canDelete(user.role) && <RowButton title="O'chirish" icon={rowIcons.remove} tone="rose" onClick={() => actions.askDelete(row.id)} />}
+              <WorkflowRowButtons row={row} role={user.role} actions={actions} />
             </>
           )}
         />
