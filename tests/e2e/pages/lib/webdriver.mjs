@@ -2,7 +2,10 @@
 // the real executable as its "browser" and drives its one web view.
 
 import { spawn } from "node:child_process";
-import { freePort, sleep } from "./harness.mjs";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { executable, freePort, sleep, startXvfb } from "./harness.mjs";
 
 export async function startWebDriver(env) {
   const port = await freePort();
@@ -56,6 +59,36 @@ export async function startWebDriver(env) {
     },
     stop() {
       child.kill("SIGTERM");
+    },
+  };
+}
+
+/**
+ * The real executable in its own Xvfb with a fresh data folder and a free
+ * port, driven through WebKitWebDriver. `stop()` ends all of it and removes
+ * the data folder.
+ */
+export async function openWindow(name, screen) {
+  const xvfb = await startXvfb(screen);
+  const dataHome = mkdtempSync(join(tmpdir(), `brovan-e2e-${name}-`));
+  const port = await freePort();
+  const driver = await startWebDriver({
+    ...process.env,
+    DISPLAY: xvfb.display,
+    XDG_DATA_HOME: dataHome,
+    BROVAN_COMMAND_SERVICE_PORT: String(port),
+    BROVAN_ALLOW_AUTOMATION: "1",
+  });
+  const session = await driver.newSession(executable);
+  return {
+    session,
+    port,
+    dataHome,
+    async stop() {
+      await session.close().catch(() => {});
+      driver.stop();
+      await xvfb.stop();
+      rmSync(dataHome, { recursive: true, force: true });
     },
   };
 }

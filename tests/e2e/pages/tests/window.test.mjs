@@ -3,40 +3,26 @@
 // then an order taken at the point-of-sale desk, at two window sizes and in both themes.
 
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
-import { adminPassword, executable, freePort, sleep, startXvfb } from "../lib/harness.mjs";
-import { startWebDriver } from "../lib/webdriver.mjs";
+import { adminPassword, sleep } from "../lib/harness.mjs";
+import { openWindow } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
-let xvfb;
-let driver;
+let window;
 let session;
-let dataHome;
 let port;
 
 before(async () => {
-  xvfb = await startXvfb("1920x1200x24");
-  dataHome = mkdtempSync(join(tmpdir(), "brovan-e2e-window-"));
-  port = await freePort();
-  driver = await startWebDriver({
-    ...process.env,
-    DISPLAY: xvfb.display,
-    XDG_DATA_HOME: dataHome,
-    BROVAN_COMMAND_SERVICE_PORT: String(port),
-    BROVAN_ALLOW_AUTOMATION: "1",
-  });
-  session = await driver.newSession(executable);
+  window = await openWindow("window", "1920x1200x24");
+  session = window.session;
+  port = window.port;
 });
 
 after(async () => {
-  await session?.close().catch(() => {});
-  driver?.stop();
-  await xvfb?.stop();
-  if (dataHome) rmSync(dataHome, { recursive: true, force: true });
+  await window?.stop();
 });
 
 async function waitForText(text) {
