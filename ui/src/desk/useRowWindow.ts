@@ -9,9 +9,16 @@ const OVERSCAN_PX = 600;
  * the list still scrolls through every row in order. Heights of drawn rows
  * are measured and remembered; the others count as an estimate.
  * Lists up to `threshold` rows are drawn whole; `overscan` pixels above and
- * below the view are drawn ahead of the scroll.
+ * below the view are drawn ahead of the scroll; `estimate` is the height a
+ * row not yet drawn counts as.
  */
-export function useRowWindow(count: number, viewHeight: number, threshold = 200, overscan = OVERSCAN_PX) {
+export function useRowWindow(
+  count: number,
+  viewHeight: number,
+  threshold = 200,
+  overscan = OVERSCAN_PX,
+  estimate = ESTIMATE,
+) {
   const heights = useRef<number[]>([]);
   const rows = useRef(new Map<number, HTMLElement>());
   const [scrollTop, setScrollTop] = useState(0);
@@ -30,15 +37,17 @@ export function useRowWindow(count: number, viewHeight: number, threshold = 200,
     let i = 0;
     const from = scrollTop - overscan;
     const to = scrollTop + viewHeight + overscan;
-    while (i < count && offset + (h[i] ?? ESTIMATE) < from) offset += h[i++] ?? ESTIMATE;
+    while (i < count && offset + (h[i] ?? estimate) < from) offset += h[i++] ?? estimate;
     first = i;
     padTop = offset;
-    while (i < count && offset < to) offset += h[i++] ?? ESTIMATE;
+    while (i < count && offset < to) offset += h[i++] ?? estimate;
     last = i;
-    for (; i < count; i++) padBottom += h[i] ?? ESTIMATE;
+    for (; i < count; i++) padBottom += h[i] ?? estimate;
   }
 
-  // Measure what was drawn; a changed height redraws once with the true figures.
+  // Measure what was drawn. The spacers count rows that are not drawn, so a
+  // measured height changes neither; the rows are drawn again only when the
+  // drawn ones no longer reach the end of the view.
   useLayoutEffect(() => {
     if (!windowed) return;
     let changed = false;
@@ -49,7 +58,10 @@ export function useRowWindow(count: number, viewHeight: number, threshold = 200,
         changed = true;
       }
     });
-    if (changed) setMeasured((n) => n + 1);
+    if (!changed || last >= count) return;
+    let bottom = padTop;
+    for (let i = first; i < last; i++) bottom += heights.current[i] ?? estimate;
+    if (bottom < scrollTop + viewHeight + overscan) setMeasured((n) => n + 1);
   });
 
   const measure = useCallback(

@@ -50,21 +50,25 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
     };
   }, [load]);
 
-  const changeStatus = async (orderId: number, status: string) => {
-    // One change at a time per order: a second click must not send it twice.
-    if (sending.current.has(orderId)) return;
-    sending.current.add(orderId);
-    setBusy(new Set(sending.current));
-    try {
-      await RpcClient("update_order_status", { orderId, status, reasonForRework: null, printerId: null });
-      await load();
-    } catch (error) {
-      window.alert(`Xato: ${String(error)}`);
-    } finally {
-      sending.current.delete(orderId);
+  const changeStatus = useCallback(
+    async (orderId: number, status: string) => {
+      // One change at a time per order: a second click must not send it twice.
+      if (sending.current.has(orderId)) return;
+      sending.current.add(orderId);
       setBusy(new Set(sending.current));
-    }
-  };
+      try {
+        await RpcClient("update_order_status", { orderId, status, reasonForRework: null, printerId: null });
+        await load();
+      } catch (error) {
+        window.alert(`Xato: ${String(error)}`);
+      } finally {
+        sending.current.delete(orderId);
+        setBusy(new Set(sending.current));
+      }
+    },
+    [load],
+  );
+  const onTab = useCallback((designerId: number, tab: CardTab) => setTabs((current) => ({ ...current, [designerId]: tab })), []);
 
   const byDesigner = useMemo(() => {
     const groups = new Map<number, OrderSummary[]>();
@@ -102,9 +106,9 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
             orders={byDesigner.get(designer.id) ?? noOrders}
             own={designer.id === user.id}
             tab={tabs[designer.id] ?? "faol"}
-            onTab={(tab) => setTabs((current) => ({ ...current, [designer.id]: tab }))}
+            onTab={onTab}
             busy={busy}
-            onStatus={(orderId, status) => void changeStatus(orderId, status)}
+            onStatus={changeStatus}
             near={cards.isNear(designer.id)}
             watch={cards.watch(designer.id)}
           />

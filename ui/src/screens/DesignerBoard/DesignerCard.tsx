@@ -1,4 +1,5 @@
 import { Archive, Check, Clock, Info, Layers, Zap } from "lucide-react";
+import { memo } from "react";
 import { useRowWindow } from "../../desk/useRowWindow";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
@@ -10,7 +11,7 @@ interface DesignerCardProps {
   orders: OrderSummary[];
   own: boolean;
   tab: CardTab;
-  onTab: (tab: CardTab) => void;
+  onTab: (designerId: number, tab: CardTab) => void;
   /** Order ids whose status change is still on its way: their buttons wait. */
   busy: ReadonlySet<number>;
   onStatus: (orderId: number, status: string) => void;
@@ -30,11 +31,29 @@ const thinScrollBar =
   "[&::-webkit-scrollbar]:w-1 [&::-webkit-scrollbar-track]:bg-transparent [&::-webkit-scrollbar-thumb]:rounded-full " +
   "[&::-webkit-scrollbar-thumb]:bg-[#cbd5e1] dark:[&::-webkit-scrollbar-thumb]:bg-[#475569]";
 
-export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus, near, watch }: DesignerCardProps) {
+// A card out of view skips its layout and painting. Until it has been drawn it
+// counts as a card with a full list (content box: the list, the head and the tabs).
+const offView = "[content-visibility:auto] [contain-intrinsic-size:auto_calc(100vh-246px)]";
+
+// A tile with its task text; the row window's first guess before tiles are measured.
+const TILE_ESTIMATE = 120;
+
+/** One designer's card; it draws again only when its own props change. */
+export const DesignerCard = memo(function DesignerCard({
+  designer,
+  orders,
+  own,
+  tab,
+  onTab,
+  busy,
+  onStatus,
+  near,
+  watch,
+}: DesignerCardProps) {
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
   // with dozens of cards on the board, each windows early and draws little ahead.
-  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200);
+  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200, TILE_ESTIMATE);
   const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
   const initial = designer.username.charAt(0).toUpperCase();
 
@@ -44,7 +63,7 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
       aria-label={designer.username}
       data-designer-id={designer.id}
       data-own={own ? "true" : undefined}
-      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm dark:bg-slate-800 ${
+      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm ${offView} dark:bg-slate-800 ${
         own ? "border-indigo-500 ring-2 ring-indigo-200 dark:ring-indigo-900" : "border-slate-200 dark:border-slate-700"
       }`}
     >
@@ -74,7 +93,7 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
             type="button"
             role="tab"
             aria-selected={tab === key}
-            onClick={() => onTab(key)}
+            onClick={() => onTab(designer.id, key)}
             className={`flex items-center justify-center whitespace-pre rounded-lg px-2 py-1.5 text-xs font-semibold ${
               tab === key
                 ? "bg-white text-indigo-600 shadow-sm dark:bg-slate-700 dark:text-indigo-300"
@@ -89,8 +108,10 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
 
       <div onScroll={view.onScroll} className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}>
         {!near ? (
-          // Far below the fold: the tiles come once the card scrolls near.
-          <div aria-hidden="true" style={{ height: Math.min(shown.length * 64, 400) }} />
+          // Far from the view: the tiles come once the card scrolls near. As tall
+          // as the tiles would be (the box's own limit cuts it), so the cards
+          // keep their places when the tiles come.
+          <div aria-hidden="true" style={{ height: shown.length * TILE_ESTIMATE }} />
         ) : shown.length === 0 ? (
           <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
             <Info className="h-6 w-6" />
@@ -108,7 +129,7 @@ export function DesignerCard({ designer, orders, own, tab, onTab, busy, onStatus
       </div>
     </section>
   );
-}
+});
 
 interface OrderTileProps {
   order: OrderSummary;
