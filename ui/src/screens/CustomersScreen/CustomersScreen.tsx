@@ -55,8 +55,12 @@ export function CustomersScreen() {
     reload,
   });
 
-  const index = useMemo(() => searchIndex(customers), [customers]);
-  const shown = useMemo(() => (search === "" ? customers : filterCustomers(index, search)), [customers, index, search]);
+  // The search texts are made on the first keystroke, not while the list is first shown.
+  const index = useMemo(() => {
+    let made: SearchEntry[] | null = null;
+    return () => (made ??= searchIndex(customers));
+  }, [customers]);
+  const shown = useMemo(() => (search === "" ? customers : filterCustomers(index(), search)), [customers, index, search]);
   const field = (key: keyof CustomerForm) => (value: string) => setForm((current) => ({ ...current, [key]: value }));
 
   const leaveEditing = () => {
