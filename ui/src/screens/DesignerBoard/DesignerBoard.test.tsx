@@ -209,6 +209,43 @@ describe("DesignerBoard", () => {
     expect(shown).toEqual(shown.map((_, i) => 5000 - i));
   });
 
+  it("draws the tiles of cards near the view on the first paint and a far card's once it comes near", async () => {
+    const observed: ((entries: { target: Element; isIntersecting: boolean }[]) => void)[] = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(report: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+          observed.push(report);
+        }
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    // Cards 1000 px apart: the first two are in or near the 768 px view, the third is far below.
+    const place = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      const index = [...document.querySelectorAll("section")].indexOf(this as HTMLElement);
+      const top = index < 0 ? 0 : index * 1000;
+      return { top, bottom: index < 0 ? 0 : top + 800, height: index < 0 ? 0 : 800 } as DOMRect;
+    });
+    const three = [...users, { id: 5, username: "nodir", role: "dizayner" }];
+    active = [...active, order(30, 5, "Dizaynerga yuborildi"), order(31, 5, "Dizayn jarayonida")];
+    try {
+      fakeRpc({ get_users: () => three, get_active_orders: () => active });
+      render(<DesignerBoard user={users[1]} />);
+      await waitFor(() => expect(tile(10)).not.toBeNull());
+      expect(tile(14)).not.toBeNull();
+      expect(tile(30)).toBeNull();
+      expect(card("nodir").querySelector('[aria-hidden="true"]')).not.toBeNull();
+
+      act(() => observed.at(-1)!([{ target: card("nodir"), isIntersecting: true }]));
+      const shown = [...card("nodir").querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
+      expect(shown).toEqual([30, 31]);
+    } finally {
+      place.mockRestore();
+    }
+  });
+
   it("shows an empty tab's notice", async () => {
     fakeRpc({ get_users: () => users, get_active_orders: () => [] });
     render(<DesignerBoard user={users[1]} />);
