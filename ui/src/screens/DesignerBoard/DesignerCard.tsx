@@ -35,8 +35,9 @@ const thinScrollBar =
 // counts as a card with a full list (content box: the list, the head and the tabs).
 const offView = "[content-visibility:auto] [contain-intrinsic-size:auto_calc(100vh-246px)]";
 
-// A tile with its task text; the row window's first guess before tiles are measured.
-const TILE_ESTIMATE = 120;
+// The shortest tile (no task, no button): the row window's guess for tiles not yet
+// measured, so the first drawing always fills the list.
+const TILE_ESTIMATE = 80;
 
 /** One designer's card; it draws again only when its own props change. */
 export const DesignerCard = memo(function DesignerCard({
