@@ -1,0 +1,106 @@
+// Where an opening of a desk spends its time, for reading beside the figures:
+// the page's network timings, the renderer main thread's traced work by kind
+// and its longer tasks in order, and the JavaScript functions that took most.
+
+import { openTime } from "./desk.mjs";
+
+const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "blink.user_timing"];
+
+function rpcTimings(page) {
+  return page.evaluate(() =>
+    performance
+      .getEntriesByType("resource")
+      .filter((e) => e.name.endsWith("/api/rpc"))
+      .map((e) => `+${e.startTime.toFixed(0)} ${(e.responseEnd - e.startTime).toFixed(0)}ms (wait ${(e.responseStart - e.requestStart).toFixed(0)}, body ${(e.responseEnd - e.responseStart).toFixed(0)}, ${e.encodedBodySize} B)`),
+  );
+}
+
+/** Self time of each traced event name on the renderer's main thread, and its top-level tasks. */
+function summariseTrace(events) {
+  const main = events.find((e) => e.ph === "M" && e.name === "thread_name" && e.args?.name === "CrRendererMain");
+  if (!main) return { kinds: [], tasks: [] };
+  const slices = events
+    .filter((e) => e.ph === "X" && e.pid === main.pid && e.tid === main.tid && e.dur !== undefined)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const self = new Map();
+  const stack = [];
+  const tasks = [];
+  const origin = slices.length ? slices[0].ts : 0;
+  for (const slice of slices) {
+    while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= slice.ts) stack.pop();
+    const parent = stack.at(-1);
+    if (parent) parent.childTime = (parent.childTime ?? 0) + slice.dur;
+    else if (slice.dur >= 2000) tasks.push(slice);
+    slice.parent = parent;
+    stack.push(slice);
+  }
+  for (const slice of slices) self.set(slice.name, (self.get(slice.name) ?? 0) + slice.dur - (slice.childTime ?? 0));
+  const kinds = [...self].sort((a, b) => b[1] - a[1]).slice(0, 12);
+  // A task's biggest inner kinds say what it was.
+  const inner = (task) => {
+    const inside = new Map();
+    for (const slice of slices) {
+      if (slice.ts < task.ts || slice.ts >= task.ts + task.dur || slice === task) continue;
+      inside.set(slice.name, (inside.get(slice.name) ?? 0) + slice.dur - (slice.childTime ?? 0));
+    }
+    return [...inside].sort((a, b) => b[1] - a[1]).slice(0, 4);
+  };
+  // The requests' own milestones, placed among the tasks.
+  const network = events
+    .filter((e) => e.pid === main.pid && /^Resource(SendRequest|ReceiveResponse|Finish)$/.test(e.name))
+    .map((e) => ({ at: (e.ts - origin) / 1000, what: `${e.name.slice(8)} ${e.args?.data?.requestId ?? ""}` }));
+  return {
+    kinds,
+    tasks: [...tasks.map((t) => ({ at: (t.ts - origin) / 1000, dur: t.dur / 1000, inner: inner(t) })), ...network].sort((a, b) => a.at - b.at),
+  };
+}
+
+/** Self time per JavaScript function in a CPU profile, largest first. */
+function summariseProfile(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const deltas = profile.timeDeltas;
+  for (let i = 0; i < profile.samples.length; i++) {
+    const node = byId.get(profile.samples[i]);
+    const f = node.callFrame;
+    const file = f.url ? f.url.split("/").pop() : "";
+    const key = `${f.functionName || "(anonymous)"} ${file}${f.url ? `:${f.lineNumber + 1}:${f.columnNumber + 1}` : ""}`;
+    self.set(key, (self.get(key) ?? 0) + (deltas[i + 1] ?? 0));
+  }
+  return [...self].filter(([key]) => !key.startsWith("(idle)")).sort((a, b) => b[1] - a[1]).slice(0, 20);
+}
+
+/**
+ * Opens the desk `tab` twice more (leaving it in between with `leave`): once
+ * traced, once under the CPU profiler, and prints what each shows.
+ */
+export async function explainOpen(page, tab, leave) {
+  const cdp = await page.context().newCDPSession(page);
+
+  await page.evaluate(() => performance.clearResourceTimings());
+  const events = [];
+  cdp.on("Tracing.dataCollected", (message) => events.push(...message.value));
+  const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.start", { traceConfig: { includedCategories: TRACE_CATEGORIES }, transferMode: "ReportEvents" });
+  const traced = await openTime(page, tab);
+  await cdp.send("Tracing.end");
+  await complete;
+  const network = await rpcTimings(page);
+  const trace = summariseTrace(events);
+  console.log(`  ${tab} traced open ${traced.toFixed(0)} ms; requests: ${network.join("; ")}`);
+  console.log(`  main thread self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
+  for (const task of trace.tasks) {
+    if (task.what) console.log(`    +${task.at.toFixed(0)} ms ${task.what}`);
+    else console.log(`    +${task.at.toFixed(0)} ms task ${task.dur.toFixed(1)} ms: ${task.inner.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
+  }
+
+  await leave(page);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+  await cdp.send("Profiler.start");
+  const profiled = await openTime(page, tab);
+  const { profile } = await cdp.send("Profiler.stop");
+  console.log(`  ${tab} profiled open ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
+  for (const [key, us] of summariseProfile(profile)) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
+  await cdp.detach();
+}
