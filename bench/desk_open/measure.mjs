@@ -19,12 +19,12 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { launchChromium, startApp, startRateFeed, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
-import { chainInPage, chainOverHttp, keystrokeTime, leaveDesk, logInAsAdmin, median, ms, openTime, runs } from "../lib/desk.mjs";
+import { chainOverHttp, keystrokeTime, leaveDesk, logInAsAdmin, median, ms, openings, openTime, runs } from "../lib/desk.mjs";
 import { explainOpen } from "../lib/profile.mjs";
 
 const CUSTOMERS = 5000;
 const ORDERS = 10000;
-const RUNS = 5;
+const RUNS = 7;
 const tabs = process.argv.length > 2 ? process.argv.slice(2) : ["orders", "corporate", "dealers"];
 
 /** Fills the database in one transaction, in the shapes the commands write. */
@@ -68,21 +68,15 @@ try {
   await logInAsAdmin(page, app.origin);
 
   for (const tab of tabs) {
-    const opens = [];
     // The first opening also fetches the screen's code; it is reported apart.
-    let first = 0;
-    for (let run = 0; run <= RUNS; run++) {
-      await leaveDesk(page);
-      const time = await openTime(page, tab);
-      if (run === 0) first = time;
-      else opens.push(time);
-    }
+    await leaveDesk(page);
+    const first = await openTime(page, tab);
+    const { opens, inPage } = await openings(page, tab, RUNS);
     await page.getByPlaceholder(/ism yoki raqami orqali izlang/).click();
     const keys = [];
     for (let run = 0; run < RUNS * 2; run++) keys.push(await keystrokeTime(page, `Mijoz ${run + 1}`));
-    // Both baselines beside each desk's runs: the machine's load changes over a run.
+    // Beside each desk's runs: the machine's load changes over a run.
     const overHttp = median(await chainOverHttp(app, RUNS));
-    const inPage = await chainInPage(page, RUNS);
     const open = median(opens);
     console.log(
       `${tab}: open ${ms(open)} (runs: ${runs(opens)}; first open ${ms(first)})\n` +

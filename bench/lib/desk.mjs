@@ -112,6 +112,22 @@ export function keystrokeTime(page, value) {
   );
 }
 
+/**
+ * `count` openings of the desk `tab`, each from another screen, each beside
+ * one run of the chain fetched in the page just before it: on a shared
+ * machine the load drifts, and pairs taken together keep the ratio honest.
+ */
+export async function openings(page, tab, count) {
+  const opens = [];
+  const inPage = [];
+  for (let run = 0; run < count; run++) {
+    await leaveDesk(page);
+    inPage.push(...(await chainInPage(page, 1)));
+    opens.push(await openTime(page, tab));
+  }
+  return { opens, inPage };
+}
+
 /** Leaves the desk for another screen, so the next opening starts afresh. */
 export async function leaveDesk(page) {
   await page.locator('nav [data-tab="calculator"]').click();

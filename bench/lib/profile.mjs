@@ -45,13 +45,20 @@ function summariseTrace(events) {
     }
     return [...inside].sort((a, b) => b[1] - a[1]).slice(0, 4);
   };
+  // Style and layout passes of note, with how much each went over.
+  const passes = slices
+    .filter((e) => (e.name === "Layout" || e.name === "UpdateLayoutTree") && e.dur >= 1500)
+    .map((e) => {
+      const args = e.name === "Layout" ? `${e.args?.beginData?.dirtyObjects ?? "?"} of ${e.args?.beginData?.totalObjects ?? "?"} objects` : `${e.args?.elementCount ?? "?"} elements`;
+      return { at: (e.ts - origin) / 1000, what: `${e.name} ${(e.dur / 1000).toFixed(1)} ms, ${args}${e.parent ? ` in ${e.parent.name}` : ""}` };
+    });
   // The requests' own milestones, placed among the tasks.
   const network = events
     .filter((e) => e.pid === main.pid && /^Resource(SendRequest|ReceiveResponse|Finish)$/.test(e.name))
     .map((e) => ({ at: (e.ts - origin) / 1000, what: `${e.name.slice(8)} ${e.args?.data?.requestId ?? ""}` }));
   return {
     kinds,
-    tasks: [...tasks.map((t) => ({ at: (t.ts - origin) / 1000, dur: t.dur / 1000, inner: inner(t) })), ...network].sort((a, b) => a.at - b.at),
+    tasks: [...tasks.map((t) => ({ at: (t.ts - origin) / 1000, dur: t.dur / 1000, inner: inner(t) })), ...network, ...passes].sort((a, b) => a.at - b.at),
   };
 }
 

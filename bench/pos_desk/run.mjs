@@ -18,7 +18,7 @@
 // prints where that opening spent its time.
 
 import { launchChromium, startApp, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
-import { call, chainInPage, chainOverHttp, keystrokeTime, leaveDesk, logInAsAdmin, median, ms, openTime, runs } from "../lib/desk.mjs";
+import { call, chainOverHttp, keystrokeTime, leaveDesk, logInAsAdmin, median, ms, openings, runs } from "../lib/desk.mjs";
 import { explainOpen } from "../lib/profile.mjs";
 
 const CUSTOMERS = Number(process.env.BENCH_CUSTOMERS ?? 5000);
@@ -62,12 +62,7 @@ try {
   await logInAsAdmin(page, app.origin);
   await page.locator("tr[data-order-id]").first().waitFor({ timeout: 60_000 });
 
-  const opens = [];
-  for (let run = 0; run < 5; run++) {
-    // Another screen first, so the desk is opened afresh each time.
-    await leaveDesk(page);
-    opens.push(await openTime(page, "orders"));
-  }
+  const { opens, inPage } = await openings(page, "orders", 7);
   const rowsInPage = await page.locator("tr[data-order-id]").count();
 
   await page.getByTestId("customer-picker").locator("input").first().click();
@@ -75,9 +70,7 @@ try {
   let typed = "";
   for (const ch of "mijoz 12345 ali 99090".slice(0, 20)) keys.push(await keystrokeTime(page, (typed += ch)));
 
-  // Both baselines after the desk's runs, close to them in time.
   const overHttp = await chainOverHttp(app, 5);
-  const inPage = await chainInPage(page, 5);
   const open = median(opens);
   console.log(`commands (loading chain over HTTP)  ${ms(median(overHttp))}  (runs: ${runs(overHttp)})`);
   console.log(`open desk, click to rows shown      ${ms(open)}  (runs: ${runs(opens)})`);
