@@ -34,7 +34,12 @@ try {
   process.exit(2);
 }
 
+// What the page file loads before the sign-in screen can show.
+const html = readFileSync(join(dist, "index.html"), "utf8");
+const atStart = new Set([...html.matchAll(/(?:src|href)="\/assets\/([^"]+)"/g)].map((m) => m[1]));
+
 const measured = { js: { plain: 0, stored: 0 }, css: { plain: 0, stored: 0 } };
+let startStored = 0;
 for (const name of files) {
   const kind = name.endsWith(".js") ? "js" : name.endsWith(".css") ? "css" : null;
   if (!kind) continue;
@@ -42,7 +47,9 @@ for (const name of files) {
   const stored = brotli(bytes);
   measured[kind].plain += bytes.length;
   measured[kind].stored += stored;
-  console.log(`${name.padEnd(28)} ${String(bytes.length).padStart(9)} plain ${String(stored).padStart(9)} brotli`);
+  if (atStart.has(name)) startStored += stored;
+  const when = atStart.has(name) ? "at start" : "on first use";
+  console.log(`${name.padEnd(28)} ${String(bytes.length).padStart(9)} plain ${String(stored).padStart(9)} brotli  ${when}`);
 }
 
 const fmt = (n) => n.toLocaleString("en-US");
@@ -51,6 +58,7 @@ const reference = REFERENCE.js + REFERENCE.css;
 const limit = Math.floor(reference * TARGET_SHARE);
 console.log(`script      ${fmt(measured.js.stored).padStart(9)} (reference ${fmt(REFERENCE.js)})`);
 console.log(`stylesheet  ${fmt(measured.css.stored).padStart(9)} (reference ${fmt(REFERENCE.css)})`);
+console.log(`at start    ${fmt(startStored).padStart(9)} (the sign-in screen's share)`);
 console.log(
   `total       ${fmt(total).padStart(9)} = ${((100 * total) / reference).toFixed(1)} % of ${fmt(reference)}; ` +
     `target <= ${fmt(limit)} (90 %): ${total <= limit ? "met" : "NOT met"}`,

@@ -1,3 +1,4 @@
+import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { ConfirmDialog } from "../dialogs/ConfirmDialog";
 import { RpcClient } from "../lib/RpcClient";
@@ -13,7 +14,7 @@ interface DeleteDialogOptions {
 }
 
 /**
- * A list screen's delete: `ask(id)` opens the confirmation; confirmed, the
+ * A list screen's delete: `ask(id)` (or the row's `button(id)`) opens the confirmation; confirmed, the
  * command is sent, the list reloads and the dialog hides. A refusal shows
  * "Xatolik: " and the error in the message box and keeps the dialog open.
  */
@@ -45,5 +46,17 @@ export function useDeleteDialog({ command, title, message, reload }: DeleteDialo
       onCancel={() => setTarget(null)}
     />
   );
-  return { ask: (id: number) => setTarget(id), element };
+  const ask = (id: number) => setTarget(id);
+  const button = (id: number) => (
+    <button
+      type="button"
+      title="O'chirish"
+      aria-label="O'chirish"
+      onClick={() => ask(id)}
+      className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+    >
+      <Trash2 className="h-4 w-4" />
+    </button>
+  );
+  return { ask, button, element };
 }

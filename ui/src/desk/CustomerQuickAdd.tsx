@@ -1,7 +1,8 @@
-import { UserPlus, X } from "lucide-react";
+import { UserPlus } from "lucide-react";
 import { useState } from "react";
 import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "../dialogs/DialogActions";
+import { DialogFrame } from "../dialogs/DialogFrame";
 
 export interface QuickAddTexts {
   heading: string;
@@ -66,43 +67,31 @@ export function CustomerQuickAdd(props: CustomerQuickAddProps) {
     "mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
-      <div role="dialog" aria-modal="true" aria-labelledby="quick-add-title" className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800">
-        <div className="mb-4 flex items-center justify-between">
-          <h3 id="quick-add-title" className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-            <UserPlus className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-            {texts.heading}
-          </h3>
-          {withCustomerType && (
-            <button
-              type="button"
-              onClick={onClose}
-              aria-label="Yopish"
-              className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
-            >
-              <X className="h-5 w-5" />
-            </button>
-          )}
-        </div>
-        <label className="mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200">
-          {texts.nameLabel}
-          <input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className={field} />
+    <DialogFrame
+      titleId="quick-add-title"
+      title={texts.heading}
+      icon={<UserPlus className="h-5 w-5" />}
+      // The point-of-sale form closes only through its cancel button.
+      onClose={withCustomerType ? onClose : undefined}
+    >
+      <label className="mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200">
+        {texts.nameLabel}
+        <input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className={field} />
+      </label>
+      <label className={`${withCustomerType ? "mb-3" : "mb-6"} block text-sm font-medium text-slate-700 dark:text-slate-200`}>
+        {texts.phoneLabel ?? "Telefon raqami"}
+        <input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className={field} />
+      </label>
+      {withCustomerType && (
+        <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
+          Mijoz Turi
+          <select value={customerType} onChange={(e) => setCustomerType(e.target.value as CustomerType)} className={field}>
+            <option value="jismoniy">Jismoniy shaxs</option>
+            <option value="yuridik">Yuridik shaxs / Diler</option>
+          </select>
         </label>
-        <label className={`${withCustomerType ? "mb-3" : "mb-6"} block text-sm font-medium text-slate-700 dark:text-slate-200`}>
-          {texts.phoneLabel ?? "Telefon raqami"}
-          <input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className={field} />
-        </label>
-        {withCustomerType && (
-          <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
-            Mijoz Turi
-            <select value={customerType} onChange={(e) => setCustomerType(e.target.value as CustomerType)} className={field}>
-              <option value="jismoniy">Jismoniy shaxs</option>
-              <option value="yuridik">Yuridik shaxs / Diler</option>
-            </select>
-          </label>
-        )}
-        <DialogActions onCancel={onClose} onConfirm={() => void add()} confirmLabel="Qo'shish" disabled={(!withCustomerType && (name === "" || phone === "")) || adding} />
-      </div>
-    </div>
+      )}
+      <DialogActions onCancel={onClose} onConfirm={() => void add()} confirmLabel="Qo'shish" disabled={(!withCustomerType && (name === "" || phone === "")) || adding} />
+    </DialogFrame>
   );
 }

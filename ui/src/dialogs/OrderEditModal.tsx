@@ -1,8 +1,8 @@
-import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "./DialogActions";
+import { DialogFrame } from "./DialogFrame";
 
 interface OrderEditModalProps {
   orderId: number;
@@ -88,92 +88,77 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
   const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="order-edit-title"
-        className="max-h-[90vh] w-full max-w-2xl overflow-y-auto rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
-      >
-        <div className="mb-4 flex items-center justify-between">
-          <h3 id="order-edit-title" className="text-lg font-bold text-slate-900 dark:text-white">
-            Buyurtmani O'zgartirish #{orderId}
-          </h3>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Yopish"
-            className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
+    <DialogFrame
+      titleId="order-edit-title"
+      title={`Buyurtmani O'zgartirish #${orderId}`}
+      onClose={onClose}
+      panelClassName="max-h-[90vh] max-w-2xl overflow-y-auto"
+    >
+      <div className="space-y-4">
+        <label className="block">
+          <span className={label}>Mijoz</span>
+          <select
+            value={String(order.customer_id)}
+            onChange={(e) => change({ customer_id: Number(e.target.value) })}
+            className={field}
           >
-            <X className="h-5 w-5" />
-          </button>
-        </div>
-        <div className="space-y-4">
-          <label className="block">
-            <span className={label}>Mijoz</span>
-            <select
-              value={String(order.customer_id)}
-              onChange={(e) => change({ customer_id: Number(e.target.value) })}
-              className={field}
-            >
-              {customers.map((c) => (
-                <option key={c.id} value={String(c.id)}>
-                  {c.name}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="block">
-            <span className={label}>Muddat</span>
-            <input
-              type="datetime-local"
-              value={order.deadline ?? ""}
-              onChange={(e) => change({ deadline: e.target.value })}
-              className={field}
-            />
-          </label>
-          <label className="block">
-            <span className={label}>Izoh / Topshiriq</span>
-            <textarea
-              rows={3}
-              value={order.task_description ?? ""}
-              onChange={(e) => change({ task_description: e.target.value })}
-              className={field}
-            />
-          </label>
-          <div>
-            <span className={label}>Xizmatlar</span>
-            <div className="space-y-2" data-testid="edit-items">
-              {order.items.map((item, i) => (
-                <div key={item.id ?? i} className="flex gap-2">
-                  <input
-                    type="text"
-                    aria-label="Xizmat nomi"
-                    value={item.custom_name || item.service_name || ""}
-                    onChange={(e) => changeItem(i, { custom_name: e.target.value })}
-                    className={`${field} flex-1`}
-                  />
-                  <input
-                    type="number"
-                    aria-label="Miqdor"
-                    value={String(item.quantity)}
-                    onChange={(e) => changeItem(i, { quantity: fieldNumber(e.target.value) })}
-                    className={`${field} w-20`}
-                  />
-                  <input
-                    type="number"
-                    aria-label="Narx"
-                    value={String(item.price)}
-                    onChange={(e) => changeItem(i, { price: fieldNumber(e.target.value) })}
-                    className={`${field} w-32`}
-                  />
-                </div>
-              ))}
-            </div>
+            {customers.map((c) => (
+              <option key={c.id} value={String(c.id)}>
+                {c.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="block">
+          <span className={label}>Muddat</span>
+          <input
+            type="datetime-local"
+            value={order.deadline ?? ""}
+            onChange={(e) => change({ deadline: e.target.value })}
+            className={field}
+          />
+        </label>
+        <label className="block">
+          <span className={label}>Izoh / Topshiriq</span>
+          <textarea
+            rows={3}
+            value={order.task_description ?? ""}
+            onChange={(e) => change({ task_description: e.target.value })}
+            className={field}
+          />
+        </label>
+        <div>
+          <span className={label}>Xizmatlar</span>
+          <div className="space-y-2" data-testid="edit-items">
+            {order.items.map((item, i) => (
+              <div key={item.id ?? i} className="flex gap-2">
+                <input
+                  type="text"
+                  aria-label="Xizmat nomi"
+                  value={item.custom_name || item.service_name || ""}
+                  onChange={(e) => changeItem(i, { custom_name: e.target.value })}
+                  className={`${field} flex-1`}
+                />
+                <input
+                  type="number"
+                  aria-label="Miqdor"
+                  value={String(item.quantity)}
+                  onChange={(e) => changeItem(i, { quantity: fieldNumber(e.target.value) })}
+                  className={`${field} w-20`}
+                />
+                <input
+                  type="number"
+                  aria-label="Narx"
+                  value={String(item.price)}
+                  onChange={(e) => changeItem(i, { price: fieldNumber(e.target.value) })}
+                  className={`${field} w-32`}
+                />
+              </div>
+            ))}
           </div>
         </div>
-        <DialogActions onCancel={onClose} onConfirm={() => void save()} confirmLabel="Saqlash" disabled={saving} className="mt-6 flex gap-3" />
       </div>
-    </div>
+      <DialogActions onCancel={onClose} onConfirm={() => void save()} confirmLabel="Saqlash" disabled={saving} className="mt-6 flex gap-3" />
+    </DialogFrame>
   );
 }

@@ -4,6 +4,7 @@ import type { User } from "../lib/types";
 import { RpcClient } from "../lib/RpcClient";
 import { settings } from "../lib/settings";
 import { DialogActions } from "./DialogActions";
+import { DialogFrame } from "./DialogFrame";
 
 interface SendToPrintModalProps {
   show: boolean;
@@ -87,64 +88,53 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
     "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="send-to-print-title"
-        className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
-      >
-        <h3 id="send-to-print-title" className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-          <Printer className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-          Pechatga yuborish
-        </h3>
-        <div className="mb-2 flex items-center justify-between gap-2">
-          <span className="text-sm font-medium text-slate-700 dark:text-slate-200">Mas'ul shaxsni tanlang (Pechatchi)</span>
+    <DialogFrame titleId="send-to-print-title" title="Pechatga yuborish" icon={<Printer className="h-5 w-5" />}>
+      <div className="mb-2 flex items-center justify-between gap-2">
+        <span className="text-sm font-medium text-slate-700 dark:text-slate-200">Mas'ul shaxsni tanlang (Pechatchi)</span>
+        <button
+          type="button"
+          onClick={() => setFormOpen((open) => !open)}
+          className="shrink-0 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
+        >
+          {formOpen ? "Bekor qilish" : "+ Yangi pechatchi"}
+        </button>
+      </div>
+      {formOpen ? (
+        <div className="mb-6 space-y-2">
+          <input
+            type="text"
+            value={username}
+            placeholder="Ismi (Username)"
+            onChange={(e) => setUsername(e.target.value)}
+            className={field}
+          />
+          <input
+            type="text"
+            value={telegramId}
+            placeholder="Telegram ID (ixtiyoriy, masalan 123456)"
+            onChange={(e) => setTelegramId(e.target.value)}
+            className={field}
+          />
           <button
             type="button"
-            onClick={() => setFormOpen((open) => !open)}
-            className="shrink-0 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
+            onClick={() => void addPrinter()}
+            disabled={username === "" || adding}
+            className="w-full rounded-xl bg-emerald-600 py-2 text-sm font-semibold text-white hover:bg-emerald-700 disabled:cursor-not-allowed disabled:opacity-50"
           >
-            {formOpen ? "Bekor qilish" : "+ Yangi pechatchi"}
+            Qo'shish va Tanlash
           </button>
         </div>
-        {formOpen ? (
-          <div className="mb-6 space-y-2">
-            <input
-              type="text"
-              value={username}
-              placeholder="Ismi (Username)"
-              onChange={(e) => setUsername(e.target.value)}
-              className={field}
-            />
-            <input
-              type="text"
-              value={telegramId}
-              placeholder="Telegram ID (ixtiyoriy, masalan 123456)"
-              onChange={(e) => setTelegramId(e.target.value)}
-              className={field}
-            />
-            <button
-              type="button"
-              onClick={() => void addPrinter()}
-              disabled={username === "" || adding}
-              className="w-full rounded-xl bg-emerald-600 py-2 text-sm font-semibold text-white hover:bg-emerald-700 disabled:cursor-not-allowed disabled:opacity-50"
-            >
-              Qo'shish va Tanlash
-            </button>
-          </div>
-        ) : (
-          <select value={selected} onChange={(e) => setSelected(e.target.value)} className={`mb-6 ${field}`}>
-            <option value="">-- Pechatchi yo'q --</option>
-            {printers.map((p) => (
-              <option key={p.id} value={String(p.id)}>
-                {p.username}
-              </option>
-            ))}
-          </select>
-        )}
-        <DialogActions onCancel={onClose} onConfirm={() => void send()} confirmLabel="Yuborish" disabled={sending} />
-      </div>
-    </div>
+      ) : (
+        <select value={selected} onChange={(e) => setSelected(e.target.value)} className={`mb-6 ${field}`}>
+          <option value="">-- Pechatchi yo'q --</option>
+          {printers.map((p) => (
+            <option key={p.id} value={String(p.id)}>
+              {p.username}
+            </option>
+          ))}
+        </select>
+      )}
+      <DialogActions onCancel={onClose} onConfirm={() => void send()} confirmLabel="Yuborish" disabled={sending} />
+    </DialogFrame>
   );
 }

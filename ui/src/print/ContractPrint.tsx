@@ -3,7 +3,8 @@ import { grouped, soum } from "../lib/format";
 import type { Customer } from "../lib/records";
 import { settings } from "../lib/settings";
 import { CONTRACT_SECTIONS, TOTAL_CLAUSE } from "./contractClauses";
-import { contractDate, itemTitle, printedCustomer, type ContractPrintData } from "./contractData";
+import { contractDate, printedCustomer, type ContractPrintData } from "./contractData";
+import { ItemsTable } from "./ItemsTable";
 
 export type ContractVariant = "pos" | "corporate";
 
@@ -86,31 +87,11 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
       ))}
       <section>
         <h2 className="text-center font-bold underline">BUYURTMA QABUL QILISH VARAQASI</h2>
-        <table className="mt-1 w-full border-collapse">
-          <thead className="bg-gray-200">
-            <tr>
-              {["№", "Xizmat nomi", "Miqdori", "Narxi", "Summa"].map((h) => (
-                <th key={h} className={cell}>
-                  {h}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {data.items.map((item, i) => (
-              <tr key={i}>
-                <td className={cell}>{i + 1}</td>
-                <td className={cell}>{itemTitle(item)}</td>
-                <td className={cell}>{item.quantity}</td>
-                <td className={cell}>{soum(item.price)}</td>
-                <td className={cell}>{soum(item.price * item.quantity)}</td>
-              </tr>
-            ))}
-            <SummaryRow label="JAMI SUMMA:" amount={data.total_amount} cell={cell} />
-            {variant === "pos" && <SummaryRow label="TO'LANDI:" amount={data.paid_amount} cell={cell} />}
-            {variant === "pos" && <SummaryRow label="QOLDIQ:" amount={data.debt_amount} cell={cell} />}
-          </tbody>
-        </table>
+        <ItemsTable items={data.items} headings={["№", "Xizmat nomi", "Miqdori", "Narxi", "Summa"]} cell={cell} headClassName="bg-gray-200">
+          <SummaryRow label="JAMI SUMMA:" amount={data.total_amount} cell={cell} />
+          {variant === "pos" && <SummaryRow label="TO'LANDI:" amount={data.paid_amount} cell={cell} />}
+          {variant === "pos" && <SummaryRow label="QOLDIQ:" amount={data.debt_amount} cell={cell} />}
+        </ItemsTable>
       </section>
       <div className="grid grid-cols-2 gap-6 pt-1" style={{ breakInside: "avoid" }}>
         <div>

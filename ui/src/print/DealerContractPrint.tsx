@@ -1,6 +1,7 @@
 import { soum } from "../lib/format";
 import type { Customer } from "../lib/records";
-import { itemTitle, printedCustomer, type ContractPrintData } from "./contractData";
+import { printedCustomer, type ContractPrintData } from "./contractData";
+import { ItemsTable } from "./ItemsTable";
 import { parseTimestamp } from "../lib/dates";
 
 interface DealerContractPrintProps {
@@ -39,28 +40,7 @@ export function DealerContractPrint({ data, customers }: DealerContractPrintProp
         </div>
       </div>
       <h2 className="font-bold">Xizmatlar Ro'yxati:</h2>
-      <table className="mt-1 w-full border-collapse">
-        <thead>
-          <tr>
-            {["№", "Xizmat nomi", "Miqdori", "Narxi", "Umumiy summa"].map((h) => (
-              <th key={h} className={cell}>
-                {h}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {data.items.map((item, i) => (
-            <tr key={i}>
-              <td className={cell}>{i + 1}</td>
-              <td className={cell}>{itemTitle(item)}</td>
-              <td className={cell}>{item.quantity} dona</td>
-              <td className={cell}>{soum(item.price)}</td>
-              <td className={cell}>{soum(item.price * item.quantity)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <ItemsTable items={data.items} headings={["№", "Xizmat nomi", "Miqdori", "Narxi", "Umumiy summa"]} cell={cell} unit=" dona" />
       <p className="mt-3 text-right font-bold">JAMI SUMMA: {soum(data.total_amount)}</p>
       <div className="mt-10 grid grid-cols-2 gap-10">
         <div>

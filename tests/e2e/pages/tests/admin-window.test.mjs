@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
 import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow } from "../lib/webdriver.mjs";
+import { openWindow, settledBackground } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -35,10 +35,8 @@ const bodyHas = (text) => `return document.body.innerText.includes(${JSON.string
 async function setTheme(dark) {
   const isDark = await session.execute("return document.documentElement.classList.contains('dark')");
   if (isDark !== dark) await session.execute("document.querySelector('[data-testid=theme-switch]').click()");
-  // The body fades between themes over 0.3 s.
-  await sleep(400);
-  const bodyIsDark = await session.execute("return getComputedStyle(document.body).backgroundColor === 'rgb(15, 23, 42)'");
-  assert.equal(bodyIsDark, dark, `the ${dark ? "dark" : "light"} theme`);
+  const last = await settledBackground(session);
+  assert.equal(last === "rgb(15, 23, 42)", dark, `the ${dark ? "dark" : "light"} theme: body ${last}`);
 }
 
 const SCREENS = [

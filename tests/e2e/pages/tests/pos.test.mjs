@@ -511,7 +511,8 @@ async function writePdf(name) {
   assert.deepEqual(visible.outside, []);
   const text = pdf.toString("latin1");
   const boxes = [...text.matchAll(/\/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map((m) => [Number(m[1]), Number(m[2])]);
-  assert.ok(boxes.length >= 1, "the PDF has pages");
+  // These contracts fit one sheet: the rest of the desk must not print blank ones after it.
+  assert.equal(boxes.length, 1, "one A4 sheet");
   // A4 is 595.3 x 841.9 points; Chromium rounds the page to whole device pixels.
   for (const [w, h] of boxes) assert.ok(Math.abs(w - 595.3) < 2 && Math.abs(h - 841.9) < 2, `A4 page, not ${w} x ${h}`);
   const file = join(artifacts, `${name}.pdf`);

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
 import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow } from "../lib/webdriver.mjs";
+import { openWindow, settledBackground } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -180,15 +180,7 @@ it("the corporate and dealer desks open in the window, in both themes", async ()
     for (const theme of ["light", "dark"]) {
       const dark = await session.execute("return document.documentElement.classList.contains('dark')");
       if (dark !== (theme === "dark")) await session.execute(`document.querySelector('[data-testid="theme-switch"]').click()`);
-      // The body fades between themes over 0.3 s: wait until its colour holds still.
-      const background = () => session.execute("return getComputedStyle(document.body).backgroundColor");
-      let last = "";
-      for (let i = 0; i < 50; i++) {
-        await sleep(150);
-        const now = await background();
-        if (now === last) break;
-        last = now;
-      }
+      const last = await settledBackground(session);
       assert.equal(last === "rgb(15, 23, 42)", theme === "dark", `${tab} ${theme}: body ${last}`);
       writeFileSync(join(artifacts, `window-${tab}-${theme}.png`), await session.screenshot());
     }

@@ -1,4 +1,3 @@
-import { Trash2 } from "lucide-react";
 import { useMemo, useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
@@ -120,15 +119,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
             </td>
             {admin && (
               <td className="px-3 py-3">
-                <button
-                  type="button"
-                  title="O'chirish"
-                  aria-label="O'chirish"
-                  onClick={() => remove.ask(e.id)}
-                  className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
-                >
-                  <Trash2 className="h-4 w-4" />
-                </button>
+                {remove.button(e.id)}
               </td>
             )}
           </>

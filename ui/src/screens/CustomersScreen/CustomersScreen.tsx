@@ -1,4 +1,4 @@
-import { Check, MapPin, Pencil, Phone, Search, Trash2, UserPlus, Users, X } from "lucide-react";
+import { Check, MapPin, Pencil, Phone, Search, UserPlus, Users, X } from "lucide-react";
 import { useMemo, useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
@@ -219,15 +219,7 @@ export function CustomersScreen() {
                 >
                   <Pencil className="h-4 w-4" />
                 </button>
-                <button
-                  type="button"
-                  title="O'chirish"
-                  aria-label="O'chirish"
-                  onClick={() => remove.ask(c.id)}
-                  className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
-                >
-                  <Trash2 className="h-4 w-4" />
-                </button>
+                {remove.button(c.id)}
               </div>
             </td>
           </>

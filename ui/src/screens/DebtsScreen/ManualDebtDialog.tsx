@@ -1,4 +1,5 @@
 import type { Customer } from "../../lib/records";
+import { DialogFrame } from "../../dialogs/DialogFrame";
 
 export type ManualKind = "debt" | "credit";
 
@@ -35,77 +36,67 @@ export function ManualDebtDialog({ entry, customers, busy, onChange, onSave }: M
   const set = (patch: Partial<ManualEntry>) => onChange({ ...entry, ...patch });
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="manual-debt-title"
-        className="w-full max-w-md rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800"
-      >
-        <h3 id="manual-debt-title" className="mb-4 text-lg font-bold text-slate-900 dark:text-white">
-          Qarz / Haqdorlik qo'shish
-        </h3>
-        <label className={label}>
-          Mijozni tanlang
-          <select
-            value={entry.customerId === "" ? "" : String(entry.customerId)}
-            onChange={(e) => set({ customerId: e.target.value === "" ? "" : Number(e.target.value) })}
-            className={field}
-          >
-            <option value="">-- Mijozni tanlang --</option>
-            {customers.map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.name} ({c.phone})
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className={label}>
-          Turi
-          <select value={entry.type} onChange={(e) => set({ type: e.target.value as ManualKind })} className={field}>
-            <option value="debt">Qarzdorlik (Mijoz bizdan qarz)</option>
-            <option value="credit">Haqdorlik (Biz mijozdan qarzdormiz)</option>
-          </select>
-        </label>
-        <label className={label}>
-          Summa (so'm)
-          <input
-            type="number"
-            min={0}
-            placeholder="0"
-            value={entry.amount}
-            onChange={(e) => set({ amount: e.target.value })}
-            className={field}
-          />
-        </label>
-        <label className={label}>
-          Izoh (ixtiyoriy)
-          <textarea
-            rows={2}
-            placeholder="Nima uchun qarz/haqdorlik qoldirilmoqda?"
-            value={entry.notes}
-            onChange={(e) => set({ notes: e.target.value })}
-            className={`${field} resize-none`}
-          />
-        </label>
-        <div className="mt-2 flex gap-3">
-          <button
-            type="button"
-            onClick={() => set({ show: false })}
-            className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-          >
-            Bekor qilish
-          </button>
-          <button
-            type="button"
-            onClick={onSave}
-            disabled={!entryComplete(entry) || busy}
-            className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            Saqlash
-          </button>
-        </div>
+    <DialogFrame titleId="manual-debt-title" title="Qarz / Haqdorlik qo'shish">
+      <label className={label}>
+        Mijozni tanlang
+        <select
+          value={entry.customerId === "" ? "" : String(entry.customerId)}
+          onChange={(e) => set({ customerId: e.target.value === "" ? "" : Number(e.target.value) })}
+          className={field}
+        >
+          <option value="">-- Mijozni tanlang --</option>
+          {customers.map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.name} ({c.phone})
+            </option>
+          ))}
+        </select>
+      </label>
+      <label className={label}>
+        Turi
+        <select value={entry.type} onChange={(e) => set({ type: e.target.value as ManualKind })} className={field}>
+          <option value="debt">Qarzdorlik (Mijoz bizdan qarz)</option>
+          <option value="credit">Haqdorlik (Biz mijozdan qarzdormiz)</option>
+        </select>
+      </label>
+      <label className={label}>
+        Summa (so'm)
+        <input
+          type="number"
+          min={0}
+          placeholder="0"
+          value={entry.amount}
+          onChange={(e) => set({ amount: e.target.value })}
+          className={field}
+        />
+      </label>
+      <label className={label}>
+        Izoh (ixtiyoriy)
+        <textarea
+          rows={2}
+          placeholder="Nima uchun qarz/haqdorlik qoldirilmoqda?"
+          value={entry.notes}
+          onChange={(e) => set({ notes: e.target.value })}
+          className={`${field} resize-none`}
+        />
+      </label>
+      <div className="mt-2 flex gap-3">
+        <button
+          type="button"
+          onClick={() => set({ show: false })}
+          className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
+        >
+          Bekor qilish
+        </button>
+        <button
+          type="button"
+          onClick={onSave}
+          disabled={!entryComplete(entry) || busy}
+          className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+        >
+          Saqlash
+        </button>
       </div>
-    </div>
+    </DialogFrame>
   );
 }

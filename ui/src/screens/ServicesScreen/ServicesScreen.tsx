@@ -1,4 +1,4 @@
-import { Plus, Trash2 } from "lucide-react";
+import { Plus } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
@@ -78,15 +78,7 @@ export function ServicesScreen() {
               {uzNumber(Number(s.price))} so'm
             </td>
             <td className="px-3 py-3">
-              <button
-                type="button"
-                title="O'chirish"
-                aria-label="O'chirish"
-                onClick={() => remove.ask(s.id)}
-                className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
-              >
-                <Trash2 className="h-4 w-4" />
-              </button>
+              {remove.button(s.id)}
             </td>
           </>
         )}

@@ -1,5 +1,5 @@
-import { History, Save, Wallet, X } from "lucide-react";
-import type { ReactNode } from "react";
+import { History, Save, Wallet } from "lucide-react";
+import { DialogFrame } from "../../dialogs/DialogFrame";
 import { useRowWindow } from "../../desk/useRowWindow";
 import type { EmployeePayment } from "../../lib/adminRecords";
 import { grouped } from "../../lib/format";
@@ -7,42 +7,8 @@ import { parseTimestamp } from "../../lib/dates";
 import { uzDateTime } from "../../lib/uzFormat";
 import { inputClass, labelClass } from "../../components/formStyles";
 
-interface DialogFrameProps {
-  title: string;
-  icon: ReactNode;
-  onClose: () => void;
-  children: ReactNode;
-  wide?: boolean;
-}
-
-function DialogFrame({ title, icon, onClose, children, wide = false }: DialogFrameProps) {
-  return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="staff-dialog-title"
-        className={`flex max-h-[90vh] w-full flex-col rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800 ${wide ? "max-w-lg" : "max-w-md"}`}
-      >
-        <div className="mb-4 flex items-start justify-between gap-3">
-          <h3 id="staff-dialog-title" className="flex min-w-0 items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-            <span className="shrink-0 text-indigo-600 dark:text-indigo-400">{icon}</span>
-            <span className="min-w-0 [overflow-wrap:anywhere]">{title}</span>
-          </h3>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Yopish"
-            className="shrink-0 rounded-lg p-1.5 text-slate-400 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700"
-          >
-            <X className="h-5 w-5" />
-          </button>
-        </div>
-        {children}
-      </div>
-    </div>
-  );
-}
+const titleId = "staff-dialog-title";
+const panel = "flex max-h-[90vh] flex-col max-w-md";
 
 const primaryButton =
   "flex w-full items-center justify-center gap-2 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50";
@@ -56,7 +22,7 @@ interface SalaryDialogProps {
 
 export function SalaryDialog({ value, onChange, onSave, onClose }: SalaryDialogProps) {
   return (
-    <DialogFrame title="Oylikni o'zgartirish" icon={<Wallet className="h-5 w-5" />} onClose={onClose}>
+    <DialogFrame titleId={titleId} panelClassName={panel} title="Oylikni o'zgartirish" icon={<Wallet className="h-5 w-5" />} onClose={onClose}>
       <label className="mb-5 block">
         <span className={labelClass}>Yangi oylik summasi (so'm)</span>
         <input type="number" className={inputClass} value={value} onChange={(e) => onChange(e.target.value)} />
@@ -91,7 +57,7 @@ export function payableAmount(amount: string): boolean {
 export function PaymentDialog(props: PaymentDialogProps) {
   const { username, paymentType, amount, note, sending } = props;
   return (
-    <DialogFrame title={`${username} ga to'lov qilish`} icon={<Wallet className="h-5 w-5" />} onClose={props.onClose}>
+    <DialogFrame titleId={titleId} panelClassName={panel} title={`${username} ga to'lov qilish`} icon={<Wallet className="h-5 w-5" />} onClose={props.onClose}>
       <div className="space-y-4">
         <label className="block">
           <span className={labelClass}>To'lov turi</span>
@@ -150,7 +116,13 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
   const view = useRowWindow(payments.length, HISTORY_VIEW_HEIGHT);
   const shown = view.windowed ? payments.slice(view.first, view.last) : payments;
   return (
-    <DialogFrame title={`${username} to'lovlar tarixi`} icon={<History className="h-5 w-5" />} onClose={onClose} wide>
+    <DialogFrame
+      titleId={titleId}
+      panelClassName="flex max-h-[90vh] flex-col max-w-lg"
+      title={`${username} to'lovlar tarixi`}
+      icon={<History className="h-5 w-5" />}
+      onClose={onClose}
+    >
       {payments.length === 0 ? (
         <p className="py-8 text-center text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
       ) : (

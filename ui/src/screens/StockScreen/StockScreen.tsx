@@ -1,4 +1,4 @@
-import { Package, Plus, Trash2, X } from "lucide-react";
+import { Package, Plus, X } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
@@ -163,15 +163,7 @@ export function StockScreen() {
                   >
                     Kirim qilish
                   </button>
-                  <button
-                    type="button"
-                    title="O'chirish"
-                    aria-label="O'chirish"
-                    onClick={() => remove.ask(m.id)}
-                    className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
-                  >
-                    <Trash2 className="h-4 w-4" />
-                  </button>
+                  {remove.button(m.id)}
                 </div>
               )}
             </td>
