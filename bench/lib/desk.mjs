@@ -82,9 +82,14 @@ export function openTime(page, tab) {
     (id) =>
       new Promise((resolve) => {
         const start = performance.now();
+        performance.mark("desk:click");
         document.querySelector(`nav [data-tab="${id}"]`).click();
         const check = () => {
-          if (document.querySelector('[data-testid="active-orders"] [data-order-id]')) requestAnimationFrame(() => resolve(performance.now() - start));
+          if (document.querySelector('[data-testid="active-orders"] [data-order-id]'))
+            requestAnimationFrame(() => {
+              performance.mark("desk:shown");
+              resolve(performance.now() - start);
+            });
           else setTimeout(check, 1);
         };
         check();
@@ -122,10 +127,23 @@ export async function openings(page, tab, count) {
   const inPage = [];
   for (let run = 0; run < count; run++) {
     await leaveDesk(page);
+    await settle(page);
     inPage.push(...(await chainInPage(page, 1)));
+    await settle(page);
     opens.push(await openTime(page, tab));
   }
   return { opens, inPage };
+}
+
+/**
+ * Lets the page finish what the last step started: its drawing, and the
+ * collection of the garbage of the desk it left, which V8 does in idle time.
+ * (Forcing a collection instead drops compiled code too, which the next
+ * opening would pay for and the chain would not.)
+ */
+async function settle(page) {
+  await page.waitForTimeout(500);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
 /** Leaves the desk for another screen, so the next opening starts afresh. */

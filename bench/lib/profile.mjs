@@ -2,7 +2,7 @@
 // the page's network timings, the renderer main thread's traced work by kind
 // and its longer tasks in order, and the JavaScript functions that took most.
 
-import { openTime } from "./desk.mjs";
+import { chainInPage, openTime } from "./desk.mjs";
 
 const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "blink.user_timing"];
 
@@ -52,13 +52,16 @@ function summariseTrace(events) {
       const args = e.name === "Layout" ? `${e.args?.beginData?.dirtyObjects ?? "?"} of ${e.args?.beginData?.totalObjects ?? "?"} objects` : `${e.args?.elementCount ?? "?"} elements`;
       return { at: (e.ts - origin) / 1000, what: `${e.name} ${(e.dur / 1000).toFixed(1)} ms, ${args}${e.parent ? ` in ${e.parent.name}` : ""}` };
     });
+  const marks = events
+    .filter((e) => e.cat?.includes("blink.user_timing") && e.name.startsWith("desk:") && e.ph !== "e")
+    .map((e) => ({ at: (e.ts - origin) / 1000, what: `mark ${e.name}` }));
   // The requests' own milestones, placed among the tasks.
   const network = events
     .filter((e) => e.pid === main.pid && /^Resource(SendRequest|ReceiveResponse|Finish)$/.test(e.name))
     .map((e) => ({ at: (e.ts - origin) / 1000, what: `${e.name.slice(8)} ${e.args?.data?.requestId ?? ""}` }));
   return {
     kinds,
-    tasks: [...tasks.map((t) => ({ at: (t.ts - origin) / 1000, dur: t.dur / 1000, inner: inner(t) })), ...network, ...passes].sort((a, b) => a.at - b.at),
+    tasks: [...tasks.map((t) => ({ at: (t.ts - origin) / 1000, dur: t.dur / 1000, inner: inner(t) })), ...network, ...passes, ...marks].sort((a, b) => a.at - b.at),
   };
 }
 
@@ -77,29 +80,45 @@ function summariseProfile(profile) {
   return [...self].filter(([key]) => !key.startsWith("(idle)")).sort((a, b) => b[1] - a[1]).slice(0, 20);
 }
 
-/**
- * Opens the desk `tab` twice more (leaving it in between with `leave`): once
- * traced, once under the CPU profiler, and prints what each shows.
- */
-export async function explainOpen(page, tab, leave) {
-  const cdp = await page.context().newCDPSession(page);
-
-  await page.evaluate(() => performance.clearResourceTimings());
+/** Runs `step` under Chromium's tracing; resolves with its result and the main thread's summary. */
+async function traced(page, cdp, step) {
   const events = [];
-  cdp.on("Tracing.dataCollected", (message) => events.push(...message.value));
+  const collect = (message) => events.push(...message.value);
+  cdp.on("Tracing.dataCollected", collect);
   const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
   await cdp.send("Tracing.start", { traceConfig: { includedCategories: TRACE_CATEGORIES }, transferMode: "ReportEvents" });
-  const traced = await openTime(page, tab);
+  const result = await step();
   await cdp.send("Tracing.end");
   await complete;
-  const network = await rpcTimings(page);
-  const trace = summariseTrace(events);
-  console.log(`  ${tab} traced open ${traced.toFixed(0)} ms; requests: ${network.join("; ")}`);
-  console.log(`  main thread self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
+  cdp.off("Tracing.dataCollected", collect);
+  return { result, trace: summariseTrace(events) };
+}
+
+function printTrace(trace) {
+  const busy = trace.tasks.filter((t) => !t.what).reduce((sum, t) => sum + t.dur, 0);
+  console.log(`  main thread: ${busy.toFixed(0)} ms in tasks of 2 ms or more; self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
   for (const task of trace.tasks) {
     if (task.what) console.log(`    +${task.at.toFixed(0)} ms ${task.what}`);
     else console.log(`    +${task.at.toFixed(0)} ms task ${task.dur.toFixed(1)} ms: ${task.inner.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
   }
+}
+
+/**
+ * Traces the loading chain fetched in the page, then (leaving it in between
+ * with `leave`) opens the desk `tab` twice more, once traced and once under
+ * the CPU profiler, and prints what each shows.
+ */
+export async function explainOpen(page, tab, leave) {
+  const cdp = await page.context().newCDPSession(page);
+
+  const chain = await traced(page, cdp, () => chainInPage(page, 1));
+  console.log(`  ${tab}: the chain fetched in the page, traced: ${chain.result[0].toFixed(0)} ms`);
+  printTrace(chain.trace);
+
+  await page.evaluate(() => performance.clearResourceTimings());
+  const open = await traced(page, cdp, () => openTime(page, tab));
+  console.log(`  ${tab} opened, traced: ${open.result.toFixed(0)} ms; requests: ${(await rpcTimings(page)).join("; ")}`);
+  printTrace(open.trace);
 
   await leave(page);
   await cdp.send("Profiler.enable");
@@ -107,7 +126,7 @@ export async function explainOpen(page, tab, leave) {
   await cdp.send("Profiler.start");
   const profiled = await openTime(page, tab);
   const { profile } = await cdp.send("Profiler.stop");
-  console.log(`  ${tab} profiled open ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
+  console.log(`  ${tab} opened, profiled: ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
   for (const [key, us] of summariseProfile(profile)) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
   await cdp.detach();
 }
