@@ -6,7 +6,7 @@
 // list of rows pays for many times over.
 let formatter: Intl.NumberFormat | undefined;
 function numberFormat(): Intl.NumberFormat {
-  formatter ??= new Intl.NumberFormat(/\D/.test((1000).toLocaleString()) ? undefined : "en-US");
+  if (formatter === undefined) formatter = new Intl.NumberFormat(/\D/.test((1000).toLocaleString()) ? undefined : "en-US");
   return formatter;
 }
 
