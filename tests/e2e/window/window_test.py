@@ -10,6 +10,7 @@ import argparse
 import http.client
 import json
 import os
+import re
 import shutil
 import socket
 import sqlite3
@@ -486,8 +487,8 @@ class WindowTest(unittest.TestCase):
             def box_dismissed():
                 # The page's message box dims the desk; only its button keeps its colour.
                 wait_for(lambda: pay_button() is None, what="the payment message box")
-                rows = Screen().rows_with_run(BOX_BUTTON, 100)
-                self.assertTrue(rows, "the message box's button")
+                rows = wait_for(lambda: Screen().rows_with_run(BOX_BUTTON, 100),
+                                what="the message box's button")
                 click(rows[0][1] + 50, (rows[0][0] + rows[-1][0]) // 2)
                 wait_for(pay_button, what="the desk without the message box")
 
@@ -527,6 +528,11 @@ class WindowTest(unittest.TestCase):
             self.assertRegex(text, r"QOLDIQ:\s+98\D?500 so'm")
             for screen_only in ("To'lov qabul qilish", "Faol Buyurtmalar", "Yangi Buyurtma"):
                 self.assertNotIn(screen_only, text)
+            # The contract keeps its own 20 mm side margin (57 pt): no paper margin on top.
+            words = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"],
+                                   capture_output=True, text=True).stdout
+            left = float(re.search(r'xMin="([\d.]+)"[^>]*>Toshkent<', words).group(1))
+            self.assertTrue(50 < left < 68, f"the city line starts {left} pt from the edge")
 
             x("wmctrl", "-i", "-c", wid)
             code, err = run.wait()
