@@ -519,6 +519,7 @@ class WindowTest(unittest.TestCase):
                                 os.path.join(ARTIFACTS, "print-receipt")])
             info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
             self.assertIn("Page size:       595 x 842 pts (A4)", info)
+            self.assertIn("Pages:           1\n", info)  # no blank second sheet
             text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
                                   text=True).stdout
             for line in ("XIZMAT KO`RSATISH SHARTNOMASI", "Chop Mijoz", "+998901110022",
