@@ -26,9 +26,11 @@ ARTIFACTS = None
 DISPLAY = None
 TITLE = "Brovan Telsima"
 # The desk's colours that the print test looks for on the screen: the payment
-# panel's button and its fields, and the button of the page's message box.
+# panel's button and its fields, the status badge of an order waiting for
+# payment, and the button of the page's message box.
 PAY_BUTTON = (0, 153, 102)
 FIELD = (248, 250, 252)
+WAITING_BADGE = (224, 231, 255)
 BOX_BUTTON = (79, 57, 246)
 
 
@@ -454,6 +456,9 @@ class WindowTest(unittest.TestCase):
             keys("Tab")
             type_text("tulip482")
             keys("Return")
+            # A receipt is printed only for an order the desk has loaded.
+            wait_for(lambda: Screen().rows_with_run(WAITING_BADGE, 100),
+                     what="the order in the desk's active list")
 
             def pay_button():
                 rows = Screen().rows_with_run(PAY_BUTTON, 100)
@@ -474,8 +479,12 @@ class WindowTest(unittest.TestCase):
                 keys("Tab", "Tab", "Return")
 
             def dialog_up():
-                dialog = wait_for(lambda: transient_windows(wid), timeout=15,
-                                  what="the print dialog")
+                try:
+                    dialog = wait_for(lambda: transient_windows(wid), timeout=15,
+                                      what="the print dialog")
+                except AssertionError:
+                    shot("print-failure.png")
+                    raise
                 self.assertEqual(len(dialog), 1, dialog)
                 props = x("xprop", "-id", dialog[0], "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE",
                           "WM_NAME")
@@ -512,12 +521,15 @@ class WindowTest(unittest.TestCase):
                      what="the printed file")
             box_dismissed()
             shot("print-done.png")
-            time.sleep(1)  # the file is written in the background
+
+            def printed():  # pdfinfo fails on a file still being written
+                out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+                return out.returncode == 0 and out.stdout
+            info = wait_for(printed, what="the whole printed file")
             if ARTIFACTS:
                 shutil.copy(pdf, os.path.join(ARTIFACTS, "print-receipt.pdf"))
                 subprocess.run(["pdftoppm", "-png", "-r", "50", pdf,
                                 os.path.join(ARTIFACTS, "print-receipt")])
-            info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
             self.assertIn("Page size:       595 x 842 pts (A4)", info)
             self.assertIn("Pages:           1\n", info)  # no blank second sheet
             text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
