@@ -2,8 +2,9 @@
 // Long lists of the administration screens in Chromium against the real
 // executable: the audit screen over 100,000 audit rows and the staff
 // history over 10,000 salary payments. For each, the time from the click to
-// the first row shown, beside the time of the command alone through the
-// local command service. Goal: the screen takes at most 1.5 times the command.
+// the frame that shows the first row, beside the time of the command alone
+// through the local command service, fetched and parsed by the page (and, for
+// reference, by Node). Goal: the screen takes at most 1.5 times the command.
 //
 // Usage (after scripts/build; takes the e2e lock's ports, so run it under it):
 //   flock /tmp/brovan-e2e.lock node bench/admin_lists/measure.mjs [runs]
@@ -58,20 +59,45 @@ try {
 
   /**
    * Clicks the element matching `openSelector` whose text is `openText` (inside
-   * the first element matching `within`, if given), then waits frame by frame
-   * until `shownSelector` matches; milliseconds.
+   * the first element matching `within`, if given); resolves with the
+   * milliseconds until the first element matching `shownSelector` is in the
+   * document (`inDocument`) and until the frame that draws it is on the screen
+   * (`onScreen`), as Element Timing reports its text's paint. The two differ
+   * by what the compositor still has to do: a row put in the document waits
+   * behind any frame still being drawn, then for its own.
    */
   const shownAfterClick = (openSelector, openText, shownSelector, within = null) =>
     page.evaluate(
       ([openSelector, openText, shownSelector, within]) =>
-        new Promise((resolve) => {
+        new Promise((resolve, reject) => {
           const scopes = within
             ? [...document.querySelectorAll(within.selector)].filter((e) => e.textContent.includes(within.text))
             : [document];
           const target = [...scopes[0].querySelectorAll(openSelector)].find((e) => e.textContent.trim() === openText);
+          let inDocument = null;
+          // Marked as it is added, before its first paint: Element Timing reports only marked elements.
+          const marker = new MutationObserver(() => {
+            for (const shown of document.querySelectorAll(`${shownSelector}:not([elementtiming])`)) {
+              for (const e of [shown, ...shown.querySelectorAll("*")]) e.setAttribute("elementtiming", "bench-shown");
+            }
+          });
+          const painted = new PerformanceObserver((list) => {
+            const times = list.getEntries().filter((e) => e.identifier === "bench-shown").map((e) => e.renderTime);
+            if (times.length === 0) return;
+            painted.disconnect();
+            marker.disconnect();
+            clearTimeout(timeout);
+            resolve({ inDocument, onScreen: Math.min(...times) - start });
+          });
+          const timeout = setTimeout(() => reject(new Error(`${shownSelector} was not painted`)), 30_000);
+          marker.observe(document.body, { childList: true, subtree: true });
+          painted.observe({ type: "element" });
           const start = performance.now();
           target.click();
-          const poll = () => (document.querySelector(shownSelector) ? resolve(performance.now() - start) : requestAnimationFrame(poll));
+          const poll = () => {
+            if (document.querySelector(shownSelector)) inDocument = performance.now() - start;
+            else requestAnimationFrame(poll);
+          };
           poll();
         }),
       [openSelector, openText, shownSelector, within],
@@ -127,16 +153,20 @@ try {
   const auditInPage = await inPage("get_audit_logs", null);
   const historyInPage = await inPage("get_employee_payments", { userId });
 
+  // The goal is judged against the command as the page itself fetches and
+  // parses it: the screen cannot show a row before it has the answer, and
+  // Chromium takes longer than Node over the same loopback for a large one.
   let met = true;
   const ms = (x) => `${x.toFixed(0).padStart(6)} ms`;
-  for (const [name, screen, command, fetched, drawn] of [
-    ["audit screen, 100,000 rows", median(audit), auditCommand, auditInPage, auditRows],
-    ["staff history, 10,000 payments", median(history), historyCommand, historyInPage, historyRows],
+  for (const [name, runs, command, fetched, drawn] of [
+    ["audit screen, 100,000 rows", audit, auditCommand, auditInPage, auditRows],
+    ["staff history, 10,000 payments", history, historyCommand, historyInPage, historyRows],
   ]) {
-    const ratio = screen / command;
+    const screen = median(runs.map((r) => r.onScreen));
+    const ratio = screen / fetched;
     met &&= ratio <= GOAL;
     console.log(
-      `${name.padEnd(32)} shown ${ms(screen)}  command ${ms(command)} (in the page ${ms(fetched)})  ratio ${ratio.toFixed(2)} (${(screen / fetched).toFixed(2)} to the page's own fetch)  rows drawn ${drawn}`,
+      `${name.padEnd(32)} on screen ${ms(screen)} (in the document ${ms(median(runs.map((r) => r.inDocument)))})  command in the page ${ms(fetched)} (from Node ${ms(command)})  ratio ${ratio.toFixed(2)} (${(screen / command).toFixed(2)} to Node's)  rows drawn ${drawn}`,
     );
   }
   console.log(met ? `goal met (at most ${GOAL}x)` : `goal missed (at most ${GOAL}x)`);

@@ -3,34 +3,29 @@
 // orders, in Chromium against the real executable (pages through HTTP, as a
 // user gets them). For each desk it reports, as medians of several runs:
 //   - the commands' own time: the desk's loading chain (get_customers,
-//     get_services, get_users, then get_active_orders) sent from here;
-//   - open: from the menu click until the first order row is in the page;
+//     get_services, get_users, then get_active_orders) sent from here over
+//     HTTP, and the same chain fetched and parsed inside the page;
+//   - open: from the menu click until the first order row is drawn;
 //   - keystroke: one character typed into the customer search until the
 //     next frame.
 // Goals: open at most 1.5x the commands' time; a keystroke under 50 ms.
 //
 // Usage: node bench/desk_open/measure.mjs [tab ...]   (default: orders corporate dealers)
+// BENCH_DETAIL=1 also opens each desk once more under Chromium's profiler and
+// prints where that opening spent its time.
 // Needs the build (build/brovantelsima), sqlite3, Xvfb, /usr/bin/chromium
 // and `npm ci` in tests/e2e/pages (for playwright-core).
 
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import {
-  adminPassword,
-  launchChromium,
-  startApp,
-  startRateFeed,
-  startXvfb,
-} from "../../tests/e2e/pages/lib/harness.mjs";
+import { launchChromium, startApp, startRateFeed, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
+import { chainOverHttp, keystrokeTime, leaveDesk, logInAsAdmin, median, ms, openings, openTime, runs } from "../lib/desk.mjs";
+import { explainOpen } from "../lib/profile.mjs";
 
 const CUSTOMERS = 5000;
 const ORDERS = 10000;
-const RUNS = 5;
-const HEADINGS = { orders: "Yangi Buyurtma", corporate: "Yuridik Buyurtmalar", dealers: "Diller Buyurtmalari" };
-const tabs = process.argv.length > 2 ? process.argv.slice(2) : Object.keys(HEADINGS);
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (value) => `${value.toFixed(1)} ms`;
+const RUNS = 7;
+const tabs = process.argv.length > 2 ? process.argv.slice(2) : ["orders", "corporate", "dealers"];
 
 /** Fills the database in one transaction, in the shapes the commands write. */
 function seed(databaseFile) {
@@ -49,52 +44,6 @@ function seed(databaseFile) {
     "COMMIT;",
   ].join("\n");
   execFileSync("sqlite3", [databaseFile], { input: sql });
-}
-
-async function commandsTime(app) {
-  const times = [];
-  for (let run = 0; run < RUNS; run++) {
-    const start = performance.now();
-    for (const command of ["get_customers", "get_services", "get_users", "get_active_orders"]) {
-      const reply = await app.rpc(command);
-      if (reply.success !== true) throw new Error(`${command}: ${reply.error}`);
-    }
-    times.push(performance.now() - start);
-  }
-  return median(times);
-}
-
-/** Menu click to the first order row, measured inside the page. */
-function openTime(page, tab) {
-  return page.evaluate(
-    (id) =>
-      new Promise((resolve) => {
-        const start = performance.now();
-        document.querySelector(`nav [data-tab="${id}"]`).click();
-        const check = () =>
-          document.querySelector('[data-testid="active-orders"] [data-order-id]')
-            ? resolve(performance.now() - start)
-            : requestAnimationFrame(check);
-        check();
-      }),
-    tab,
-  );
-}
-
-/** One character into the picker's search field, until the frame after React's update. */
-function keystrokeTime(page, text) {
-  return page.evaluate(
-    (value) =>
-      new Promise((resolve) => {
-        const field = document.querySelector('input[placeholder="Qidirish..."]');
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-        const start = performance.now();
-        setter.call(field, value);
-        field.dispatchEvent(new Event("input", { bubbles: true }));
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-      }),
-    text,
-  );
 }
 
 const xvfb = await startXvfb();
@@ -116,51 +65,29 @@ try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   await feed.routeFrom(context);
   const page = await context.newPage();
-  await page.goto(app.origin + "/");
-  await page.getByPlaceholder("Loginni kiriting").fill("admin");
-  await page.getByPlaceholder("••••••••").fill(adminPassword);
-  await page.locator('button[type="submit"]').click();
-  await page.getByText("Chiqish").waitFor();
+  await logInAsAdmin(page, app.origin);
 
   for (const tab of tabs) {
-    const opens = [];
     // The first opening also fetches the screen's code; it is reported apart.
-    let first = 0;
-    for (let run = 0; run <= RUNS; run++) {
-      await page.locator('nav [data-tab="calculator"]').click();
-      await page.getByRole("heading", { name: HEADINGS[tab] }).waitFor({ state: "detached" });
-      const time = await openTime(page, tab);
-      if (run === 0) first = time;
-      else opens.push(time);
-    }
+    await leaveDesk(page);
+    const first = await openTime(page, tab);
+    const { opens, inPage } = await openings(page, tab, RUNS);
     await page.getByPlaceholder(/ism yoki raqami orqali izlang/).click();
     const keys = [];
     for (let run = 0; run < RUNS * 2; run++) keys.push(await keystrokeTime(page, `Mijoz ${run + 1}`));
+    // Beside each desk's runs: the machine's load changes over a run.
+    const overHttp = median(await chainOverHttp(app, RUNS));
     const open = median(opens);
-    // Measured beside each desk's runs: the machine's load changes over a run.
-    const chain = await commandsTime(app);
-    if (process.env.BENCH_DETAIL) {
-      await page.evaluate(() => {
-        performance.clearResourceTimings();
-        window.__long = [];
-        new PerformanceObserver((list) => window.__long.push(...list.getEntries().map((e) => Math.round(e.duration)))).observe({
-          type: "longtask",
-        });
-      });
-      await page.locator('nav [data-tab="calculator"]').click();
-      await openTime(page, tab);
-      const network = await page.evaluate(() =>
-        performance
-          .getEntriesByType("resource")
-          .filter((e) => e.name.endsWith("/api/rpc"))
-          .map((e) => `${(e.responseEnd - e.startTime).toFixed(0)}ms(wait ${(e.responseStart - e.requestStart).toFixed(0)}, body ${(e.responseEnd - e.responseStart).toFixed(0)}, ${e.encodedBodySize}B)`),
-      );
-      console.log(`  ${tab} network: ${network.join(", ")}; long tasks: ${await page.evaluate(() => window.__long.join(", "))} ms`);
-    }
     console.log(
-      `${tab}: open ${ms(open)}, commands ${ms(chain)} (${(open / chain).toFixed(2)}x, goal <= 1.5x; first open ${ms(first)}), ` +
-        `keystroke ${ms(median(keys))} (worst ${ms(Math.max(...keys))}, goal < 50 ms)`,
+      `${tab}: open ${ms(open)} (runs: ${runs(opens)}; first open ${ms(first)})\n` +
+        `  commands over HTTP ${ms(overHttp)}, fetched and parsed in the page ${ms(median(inPage))} (runs: ${runs(inPage)})\n` +
+        `  ratio ${(open / overHttp).toFixed(2)}x the commands over HTTP, ${(open / median(inPage)).toFixed(2)}x the same in the page (goal <= 1.5x)\n` +
+        `  keystroke ${ms(median(keys))} (worst ${ms(Math.max(...keys))}, goal < 50 ms)`,
     );
+    if (process.env.BENCH_DETAIL) {
+      await leaveDesk(page);
+      await explainOpen(page, tab, leaveDesk);
+    }
   }
 } finally {
   await browser?.close();

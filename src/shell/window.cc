@@ -195,6 +195,25 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
 
+// window.print(): WebKit's own handler then runs GTK's print dialog, modal
+// on the window. The pages lay a contract out on a whole A4 sheet with its
+// own margins ("@page { margin: 0 }"), which WebKitGTK does not read; the
+// paper offered first is therefore A4 without margins, else GTK's default
+// margins would come on top of the contract's.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  GObjectRef<GtkPageSetup> page(gtk_page_setup_new());
+  gtk_page_setup_set_paper_size(page.get(), a4);
+  gtk_page_setup_set_orientation(page.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(page.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(page.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(page.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(page.get(), 0, GTK_UNIT_MM);
+  gtk_paper_size_free(a4);
+  webkit_print_operation_set_page_setup(operation, page.get());
+  return FALSE;
+}
+
 void on_view_close(WebKitWebView*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   if (shell.window) gtk_widget_destroy(shell.window);
@@ -330,6 +349,7 @@ CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   WebKitSettings* ws = webkit_web_view_get_settings(shell.view);
   webkit_settings_set_enable_developer_extras(ws, wc.devtools ? TRUE : FALSE);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  g_signal_connect(shell.view, "print", G_CALLBACK(on_print), nullptr);
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(shell.window);

@@ -10,6 +10,7 @@ import argparse
 import http.client
 import json
 import os
+import re
 import shutil
 import socket
 import sqlite3
@@ -24,6 +25,13 @@ EXE = None
 ARTIFACTS = None
 DISPLAY = None
 TITLE = "Brovan Telsima"
+# The desk's colours that the print test looks for on the screen: the payment
+# panel's button and its fields, the status badge of an order waiting for
+# payment, and the button of the page's message box.
+PAY_BUTTON = (0, 153, 102)
+FIELD = (248, 250, 252)
+WAITING_BADGE = (224, 231, 255)
+BOX_BUTTON = (79, 57, 246)
 
 
 def free_port():
@@ -92,7 +100,8 @@ class Run:
         return os.path.join(self.data_home, "com.pelmor.brovantelsima", "brovantelsima.sqlite")
 
     def start(self):
-        self.proc = subprocess.Popen([EXE], env=self.env, stdout=subprocess.PIPE,
+        # From its own folder: GTK's "Print to File" writes there.
+        self.proc = subprocess.Popen([EXE], env=self.env, cwd=self.tmp, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         return self
 
@@ -136,6 +145,70 @@ def window_id():
         if len(parts) == 4 and parts[3] == TITLE:
             return parts[0]
     return None
+
+
+def transient_windows(owner):
+    """The windows the window manager lists as transient for `owner`."""
+    found = []
+    for line in x("wmctrl", "-l").splitlines():
+        wid = line.split(None, 1)[0]
+        if wid != owner and f"window id # {int(owner, 16):#x}" in x("xprop", "-id", wid,
+                                                                   "WM_TRANSIENT_FOR"):
+            found.append(wid)
+    return found
+
+
+class Screen:
+    """One grab of the whole display, 8-bit RGB."""
+
+    def __init__(self):
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                             env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True).stdout
+        magic, size, depth, self.data = ppm.split(b"\n", 3)
+        assert (magic, depth) == (b"P6", b"255"), ppm[:20]
+        self.width, self.height = map(int, size.split())
+
+    def pixel(self, px, py):
+        i = (py * self.width + px) * 3
+        return tuple(self.data[i:i + 3])
+
+    def rows_with_run(self, rgb, min_run):
+        """[(row, first column)] of the rows that hold `min_run` pixels of one colour in a row."""
+        run = bytes(rgb) * min_run
+        stride = self.width * 3
+        rows = []
+        for py in range(self.height):
+            at = self.data.find(run, py * stride, (py + 1) * stride)
+            while at >= 0 and (at - py * stride) % 3:
+                at = self.data.find(run, at + 1, (py + 1) * stride)
+            if at >= 0:
+                rows.append((py, (at - py * stride) // 3))
+        return rows
+
+    def column_spans(self, px, top, bottom, rgb):
+        """[(first row, last row)] of the stretches of `rgb` in column `px`."""
+        spans, start = [], None
+        for py in range(top, bottom):
+            if self.pixel(px, py) == rgb:
+                start = py if start is None else start
+            elif start is not None:
+                spans.append((start, py - 1))
+                start = None
+        return spans
+
+
+def keys(*names):
+    x("xdotool", "key", "--delay", "120", *names)
+
+
+def type_text(text):
+    x("xdotool", "type", "--delay", "60", text)
+
+
+def click(px, py):
+    x("xdotool", "mousemove", str(px), str(py), "click", "1")
+    time.sleep(0.6)  # the focus reaches the page before the next key
+    x("xdotool", "mousemove", "5", "5")
 
 
 class WebDriver:
@@ -331,6 +404,152 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(r.status, 403)
             self.assertFalse(json.loads(r.read())["success"])
             conn.close()
+        finally:
+            run.stop()
+
+    def test_print_dialog_over_the_window(self):
+        """A payment at the desk prints its receipt: 500 ms later the page calls
+        window.print(), which must open GTK's print dialog, modal on the window,
+        and leave the window drawing and answering. Run without WebDriver (under
+        automation WebKit raises no print), with keys and clicks as at the
+        counter."""
+        run = Run().start()
+        try:
+            wid = wait_for(window_id, what="the window")
+
+            def serving():
+                try:
+                    return run.rpc("get_users")[1].get("success")
+                except OSError:
+                    return False
+
+            def ok(command, payload):
+                reply = run.rpc(command, payload)[1]
+                self.assertTrue(reply["success"], reply)
+                return reply["data"]
+
+            def payments():
+                with sqlite3.connect(run.db_path) as db:
+                    return db.execute("SELECT amount FROM payments ORDER BY id").fetchall()
+
+            def registered():
+                try:
+                    with sqlite3.connect(run.db_path) as db:
+                        return db.execute("SELECT COUNT(*) FROM devices").fetchone()[0] == 1
+                except sqlite3.OperationalError:
+                    return False
+
+            def shot(name):
+                if ARTIFACTS:
+                    x("import", "-window", "root", os.path.join(ARTIFACTS, name))
+
+            wait_for(serving, what="the service")
+            customer = ok("create_customer", {"name": "Chop Mijoz", "phone": "+998901110022",
+                                              "address": "", "notes": ""})
+            order = ok("create_order", {"customerId": customer, "paymentType": "nasiya",
+                                        "initialPayment": 0,
+                                        "items": [{"service_id": 1, "quantity": 2,
+                                                   "price": 50000}]})
+            wait_for(registered, what="the login page")  # its first command
+            keys("Tab", "Tab", "Tab")  # the two mode tabs, then the login field
+            type_text("admin")
+            keys("Tab")
+            type_text("tulip482")
+            keys("Return")
+            # A receipt is printed only for an order the desk has loaded.
+            wait_for(lambda: Screen().rows_with_run(WAITING_BADGE, 100),
+                     what="the order in the desk's active list")
+
+            def pay_button():
+                rows = Screen().rows_with_run(PAY_BUTTON, 100)
+                return rows[0] if rows else None
+
+            def pay(amount):
+                top, left = wait_for(pay_button, what="the desk's payment button")
+                # Above the button: the order number, the amount and the payment
+                # type, each a field box; 150 px in, the column misses their texts.
+                fields = [(a, b) for a, b in Screen().column_spans(left + 150, 0, top, FIELD)
+                          if b - a > 20]
+                self.assertGreaterEqual(len(fields), 3, fields)
+                number = fields[-3]
+                click(left + 150, (number[0] + number[1]) // 2)
+                type_text(str(order))
+                keys("Tab")
+                type_text(str(amount))
+                keys("Tab", "Tab", "Return")
+
+            def dialog_up():
+                try:
+                    dialog = wait_for(lambda: transient_windows(wid), timeout=15,
+                                      what="the print dialog")
+                except AssertionError:
+                    shot("print-failure.png")
+                    raise
+                self.assertEqual(len(dialog), 1, dialog)
+                props = x("xprop", "-id", dialog[0], "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE",
+                          "WM_NAME")
+                self.assertIn("_NET_WM_STATE_MODAL", props)
+                self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", props)
+                self.assertIn('"Print"', props)
+                return dialog[0]
+
+            def box_dismissed():
+                # The page's message box dims the desk; only its button keeps its colour.
+                wait_for(lambda: pay_button() is None, what="the payment message box")
+                rows = wait_for(lambda: Screen().rows_with_run(BOX_BUTTON, 100),
+                                what="the message box's button")
+                click(rows[0][1] + 50, (rows[0][0] + rows[-1][0]) // 2)
+                wait_for(pay_button, what="the desk without the message box")
+
+            # Cancelled: the dialog goes, the page takes keys and redraws.
+            pay(1000)
+            dialog_up()
+            self.assertEqual(payments(), [(1000,)])
+            shot("print-dialog.png")
+            keys("Escape")
+            wait_for(lambda: not transient_windows(wid), what="the dialog to close")
+            box_dismissed()
+            shot("print-cancelled.png")
+
+            # Printed to a file: the receipt alone, on A4.
+            pay(500)
+            dialog_up()
+            self.assertEqual(payments(), [(1000,), (500,)])
+            keys("Down", "Return")
+            pdf = os.path.join(run.tmp, "output.pdf")
+            wait_for(lambda: not transient_windows(wid) and os.path.exists(pdf),
+                     what="the printed file")
+            box_dismissed()
+            shot("print-done.png")
+
+            def printed():  # pdfinfo fails on a file still being written
+                out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+                return out.returncode == 0 and out.stdout
+            info = wait_for(printed, what="the whole printed file")
+            if ARTIFACTS:
+                shutil.copy(pdf, os.path.join(ARTIFACTS, "print-receipt.pdf"))
+                subprocess.run(["pdftoppm", "-png", "-r", "50", pdf,
+                                os.path.join(ARTIFACTS, "print-receipt")])
+            self.assertIn("Page size:       595 x 842 pts (A4)", info)
+            self.assertIn("Pages:           1\n", info)  # no blank second sheet
+            text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                                  text=True).stdout
+            for line in ("XIZMAT KO`RSATISH SHARTNOMASI", "Chop Mijoz", "+998901110022",
+                         "JAMI SUMMA:"):
+                self.assertIn(line, text)
+            self.assertRegex(text, r"TO'LANDI:\s+1\D?500 so'm")
+            self.assertRegex(text, r"QOLDIQ:\s+98\D?500 so'm")
+            for screen_only in ("To'lov qabul qilish", "Faol Buyurtmalar", "Yangi Buyurtma"):
+                self.assertNotIn(screen_only, text)
+            # The contract keeps its own 20 mm side margin (57 pt): no paper margin on top.
+            words = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"],
+                                   capture_output=True, text=True).stdout
+            left = float(re.search(r'xMin="([\d.]+)"[^>]*>Toshkent<', words).group(1))
+            self.assertTrue(50 < left < 68, f"the city line starts {left} pt from the edge")
+
+            x("wmctrl", "-i", "-c", wid)
+            code, err = run.wait()
+            self.assertEqual(code, 0, err)
         finally:
             run.stop()
 

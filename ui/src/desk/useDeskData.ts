@@ -26,17 +26,26 @@ export function useDeskData() {
     }
   }, []);
 
-  /** Resolves once customers, services and users are in; the active orders follow on their own. */
+  /**
+   * Resolves once customers, services and users are in; the active orders
+   * follow on their own. The three lists reach the screen together when the
+   * chain ends or stops, so the desk draws once for them, not once for each.
+   */
   const load = useCallback(async () => {
+    const got: { customers?: Customer[]; services?: Service[]; users?: User[] } = {};
+    let complete = false;
     try {
-      setCustomers(await RpcClient<Customer[]>("get_customers"));
-      setServices(await RpcClient<Service[]>("get_services"));
-      setUsers(await RpcClient<User[]>("get_users"));
+      got.customers = await RpcClient<Customer[]>("get_customers");
+      got.services = await RpcClient<Service[]>("get_services");
+      got.users = await RpcClient<User[]>("get_users");
+      complete = true;
     } catch (error) {
       console.error("Loading the desk failed:", error);
-      return;
     }
-    void reloadActive();
+    if (got.customers) setCustomers(got.customers);
+    if (got.services) setServices(got.services);
+    if (got.users) setUsers(got.users);
+    if (complete) void reloadActive();
   }, [reloadActive]);
 
   const printers = useMemo(() => users.filter((u) => u.role === "pechatchi"), [users]);

@@ -1,25 +1,46 @@
 import { useCallback, useLayoutEffect, useRef, useState, type UIEvent } from "react";
 
-const ESTIMATE = 64;
-const OVERSCAN_PX = 600;
+/** A row's height before any is measured: a one-line row, a little under most, so the first drawing tends to cover the view. */
+export const ROW_ESTIMATE = 48;
+// Half a view or so: each scroll redraws the window, so a larger margin only
+// costs rows drawn on every opening.
+const OVERSCAN_PX = 320;
+
+interface Span {
+  first: number;
+  last: number;
+  padTop: number;
+  padBottom: number;
+}
+
+/** The rows that reach from `from` to `to` pixels, with the heights known and `estimate` for the rest. */
+function span(heights: number[], estimate: number, count: number, from: number, to: number): Span {
+  let offset = 0;
+  let i = 0;
+  while (i < count && offset + (heights[i] ?? estimate) < from) offset += heights[i++] ?? estimate;
+  const first = i;
+  const padTop = offset;
+  while (i < count && offset < to) offset += heights[i++] ?? estimate;
+  const last = i;
+  let padBottom = 0;
+  for (; i < count; i++) padBottom += heights[i] ?? estimate;
+  return { first, last, padTop, padBottom };
+}
 
 /**
  * Windowing for a long list whose rows differ in height: only the rows near
  * the scroll position are in the page, with spacers standing for the rest, so
  * the list still scrolls through every row in order. Heights of drawn rows
- * are measured and remembered; the others count as an estimate.
+ * are measured and remembered; the others count as an estimate, which the
+ * first rows measured set once (a changing estimate would move the rows
+ * under the reader).
  * Lists up to `threshold` rows are drawn whole; `overscan` pixels above and
- * below the view are drawn ahead of the scroll; `estimate` is the height a
- * row not yet drawn counts as.
+ * below the view are drawn ahead of the scroll.
  */
-export function useRowWindow(
-  count: number,
-  viewHeight: number,
-  threshold = 200,
-  overscan = OVERSCAN_PX,
-  estimate = ESTIMATE,
-) {
+export function useRowWindow(count: number, viewHeight: number, threshold = 200, overscan = OVERSCAN_PX) {
   const heights = useRef<number[]>([]);
+  const estimate = useRef(ROW_ESTIMATE);
+  const learned = useRef(false);
   const rows = useRef(new Map<number, HTMLElement>());
   const [scrollTop, setScrollTop] = useState(0);
   const [, setMeasured] = useState(0);
@@ -27,41 +48,36 @@ export function useRowWindow(
 
   const onScroll = useCallback((event: UIEvent<HTMLElement>) => setScrollTop(event.currentTarget.scrollTop), []);
 
-  let first = 0;
-  let last = count;
-  let padTop = 0;
-  let padBottom = 0;
-  if (windowed) {
-    const h = heights.current;
-    let offset = 0;
-    let i = 0;
-    const from = scrollTop - overscan;
-    const to = scrollTop + viewHeight + overscan;
-    while (i < count && offset + (h[i] ?? estimate) < from) offset += h[i++] ?? estimate;
-    first = i;
-    padTop = offset;
-    while (i < count && offset < to) offset += h[i++] ?? estimate;
-    last = i;
-    for (; i < count; i++) padBottom += h[i] ?? estimate;
-  }
+  const from = scrollTop - overscan;
+  const to = scrollTop + viewHeight + overscan;
+  const { first, last, padTop, padBottom } = windowed ? span(heights.current, estimate.current, count, from, to) : { first: 0, last: count, padTop: 0, padBottom: 0 };
 
-  // Measure what was drawn. The spacers count rows that are not drawn, so a
-  // measured height changes neither; the rows are drawn again only when the
-  // drawn ones no longer reach the end of the view.
+  // Measure what was drawn. The spacers stand only for rows not drawn, so a
+  // changed height redraws at once only when the true heights leave part of
+  // the view and its overscan uncovered; otherwise the next render uses them.
   useLayoutEffect(() => {
     if (!windowed) return;
     let changed = false;
+    let total = 0;
+    let measured = 0;
     rows.current.forEach((el, index) => {
       const height = el.getBoundingClientRect().height;
       if (height > 0 && heights.current[index] !== height) {
         heights.current[index] = height;
         changed = true;
       }
+      if (height > 0) {
+        total += height;
+        measured++;
+      }
     });
-    if (!changed || last >= count) return;
-    let bottom = padTop;
-    for (let i = first; i < last; i++) bottom += heights.current[i] ?? estimate;
-    if (bottom < scrollTop + viewHeight + overscan) setMeasured((n) => n + 1);
+    if (!changed) return;
+    if (!learned.current && measured > 0) {
+      estimate.current = total / measured;
+      learned.current = true;
+    }
+    const needed = span(heights.current, estimate.current, count, from, to);
+    if (needed.first < first || needed.last > last) setMeasured((n) => n + 1);
   });
 
   const measure = useCallback(

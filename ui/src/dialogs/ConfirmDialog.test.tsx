@@ -57,7 +57,7 @@ describe("ConfirmDialog", () => {
     );
     expect(container.childElementCount).toBe(0);
     rerender(<ConfirmDialog show title="t" message="m" onConfirm={() => {}} onCancel={() => {}} />);
-    const z = Number(/z-\[(\d+)\]/.exec((container.firstElementChild as HTMLElement).className)?.[1]);
+    const z = Number(/z-\[(\d+)\]/.exec((screen.getByRole("dialog").parentElement as HTMLElement).className)?.[1]);
     // ResultToast at 9000, other dialogs at 50; the message box (12000) stands for the
     // web view's own alert and so must cover a dialog that stays open after a refusal.
     expect(z).toBeGreaterThan(9000);

@@ -1,4 +1,5 @@
 import { Check, Trash2 } from "lucide-react";
+import { Backdrop } from "./Backdrop";
 
 interface ConfirmDialogProps {
   show: boolean;
@@ -21,7 +22,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
   const isDelete = type === "delete";
 
   return (
-    <div className="fixed inset-0 z-[11000] flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+    <Backdrop className="z-[11000] bg-slate-900/60 p-4">
       <div
         role="dialog"
         aria-modal="true"
@@ -62,6 +63,6 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
           </button>
         </div>
       </div>
-    </div>
+    </Backdrop>
   );
 }

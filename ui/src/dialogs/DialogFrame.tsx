@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
+import { Backdrop } from "./Backdrop";
 
 interface DialogFrameProps {
   /** Id of the heading, which names the dialog. */
@@ -16,7 +17,7 @@ interface DialogFrameProps {
 /** The dimmed backdrop, the panel and its heading row that the form dialogs share. */
 export function DialogFrame({ titleId, title, icon, onClose, panelClassName = "max-w-md", children }: DialogFrameProps) {
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+    <Backdrop className="z-50 bg-slate-900/60 p-4">
       <div
         role="dialog"
         aria-modal="true"
@@ -41,6 +42,6 @@ export function DialogFrame({ titleId, title, icon, onClose, panelClassName = "m
         </div>
         {children}
       </div>
-    </div>
+    </Backdrop>
   );
 }

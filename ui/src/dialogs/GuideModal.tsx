@@ -1,6 +1,7 @@
 import { Bot, CircleHelp, X } from "lucide-react";
 import type { ReactNode } from "react";
 import { settings } from "../lib/settings";
+import { Backdrop } from "./Backdrop";
 
 interface GuideModalProps {
   isOpen: boolean;
@@ -36,7 +37,7 @@ export function GuideModal({ isOpen, onClose }: GuideModalProps) {
   const bot = settings.telegramBotHandle;
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 p-4 backdrop-blur-sm">
+    <Backdrop className="z-50 bg-slate-900/60 p-4">
       <div
         role="dialog"
         aria-labelledby="guide-title"
@@ -142,6 +143,6 @@ export function GuideModal({ isOpen, onClose }: GuideModalProps) {
           </button>
         </div>
       </div>
-    </div>
+    </Backdrop>
   );
 }

@@ -3,6 +3,7 @@ import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
+import { Backdrop } from "./Backdrop";
 
 interface OrderEditModalProps {
   orderId: number;
@@ -52,9 +53,9 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
 
   if (loading || !order) {
     return (
-      <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/60 backdrop-blur-sm">
+      <Backdrop className="z-50 bg-slate-900/60">
         {loading && <p className="text-lg font-semibold text-white">Yuklanmoqda...</p>}
-      </div>
+      </Backdrop>
     );
   }
 

@@ -1,5 +1,6 @@
 import { CircleCheck } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { Backdrop } from "./Backdrop";
 
 interface ResultToastProps {
   isOpen: boolean;
@@ -25,7 +26,7 @@ export function ResultToast({ isOpen, onClose, message, orderId }: ResultToastPr
   if (!isOpen) return null;
 
   return (
-    <div className="fixed inset-0 z-[9000] flex items-center justify-center bg-slate-900/50 p-4 backdrop-blur-sm">
+    <Backdrop className="z-[9000] bg-slate-900/50 p-4">
       <div
         role="status"
         data-testid="result-toast"
@@ -43,6 +44,6 @@ export function ResultToast({ isOpen, onClose, message, orderId }: ResultToastPr
         ) : null}
         <p className="text-sm text-slate-500 dark:text-slate-400">Muvaffaqiyatli saqlandi. Oyna o'z-o'zidan yopiladi.</p>
       </div>
-    </div>
+    </Backdrop>
   );
 }

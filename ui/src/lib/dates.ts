@@ -1,5 +1,7 @@
 // Reading the timestamps the command service sends.
 
+import { uzDateTime } from "./uzFormat";
+
 const SQLITE_TIMESTAMP = /^(\d{4}-\d{2}-\d{2})[ T](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)$/;
 
 /**
@@ -18,5 +20,5 @@ export function parseTimestamp(text: string | null | undefined): Date {
 export function shortDateTime(text: string | null | undefined): string {
   const date = parseTimestamp(text);
   if (Number.isNaN(date.getTime())) return "";
-  return date.toLocaleString("uz-UZ").slice(0, 16);
+  return uzDateTime(date).slice(0, 16);
 }

@@ -1,4 +1,5 @@
 import { Bell, CircleCheck } from "lucide-react";
+import { Backdrop } from "../dialogs/Backdrop";
 
 interface MessageBoxProps {
   text: string;
@@ -14,7 +15,7 @@ export function MessageBox({ text, onClose }: MessageBoxProps) {
   const title = messageTitle(text);
   const isError = title === "Xatolik";
   return (
-    <div className="fixed inset-0 z-[12000] flex items-center justify-center bg-slate-900/50 p-4 backdrop-blur-sm">
+    <Backdrop className="z-[12000] bg-slate-900/50 p-4">
       <div
         role="alertdialog"
         aria-labelledby="message-box-title"
@@ -41,6 +42,6 @@ export function MessageBox({ text, onClose }: MessageBoxProps) {
           Yaxshi
         </button>
       </div>
-    </div>
+    </Backdrop>
   );
 }

@@ -26,6 +26,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
         <div className="fixed inset-0 z-30 bg-slate-900/50 md:hidden" onClick={onClose} aria-hidden="true" />
       )}
       <aside
+        data-page=""
         className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
           open ? "translate-x-0" : "-translate-x-full"
         }`}

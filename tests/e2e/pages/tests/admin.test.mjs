@@ -198,7 +198,27 @@ describe("administration screens", () => {
     const row = history.getByTestId("payment-row");
     await row.waitFor();
     assert.match(await row.textContent(), /Oylik.*500,000 so'm/);
+
+    // Behind the dialog the page's parts are blurred; the dialog and its overlay are not.
+    const looks = () =>
+      page.evaluate(() => {
+        const dialog = document.querySelector("[role=dialog]");
+        const sharp = [];
+        for (let e = dialog; e; e = e.parentElement) sharp.push(getComputedStyle(e).filter === "none");
+        return {
+          page: [...document.querySelectorAll("[data-page]")].map((e) => `${e.tagName} ${getComputedStyle(e).filter}`),
+          dialogSharp: dialog ? sharp.every(Boolean) : null,
+          overlayFilter: dialog ? getComputedStyle(dialog.parentElement).backdropFilter : null,
+        };
+      });
+    assert.deepEqual(await looks(), {
+      page: ["ASIDE blur(8px)", "HEADER blur(8px)", "MAIN blur(8px)"],
+      dialogSharp: true,
+      overlayFilter: "none",
+    });
     await history.getByLabel("Yopish").click();
+    await history.waitFor({ state: "detached" });
+    assert.deepEqual(await looks(), { page: ["ASIDE none", "HEADER none", "MAIN none"], dialogSharp: null, overlayFilter: null });
   });
 
   it("staff: deleting a user with payments shows the refusal and keeps the dialog", async () => {

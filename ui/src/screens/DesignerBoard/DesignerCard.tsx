@@ -35,8 +35,7 @@ const thinScrollBar =
 // counts as a card with a full list (content box: the list, the head and the tabs).
 const offView = "[content-visibility:auto] [contain-intrinsic-size:auto_calc(100vh-246px)]";
 
-// The shortest tile (no task, no button): the row window's guess for tiles not yet
-// measured, so the first drawing always fills the list.
+// A tile's height for the room a far card's list keeps.
 const TILE_ESTIMATE = 80;
 
 /** One designer's card; it draws again only when its own props change. */
@@ -54,7 +53,7 @@ export const DesignerCard = memo(function DesignerCard({
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
   // with dozens of cards on the board, each windows early and draws little ahead.
-  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200, TILE_ESTIMATE);
+  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200);
   const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
   const initial = designer.username.charAt(0).toUpperCase();
 

@@ -94,7 +94,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
     }`;
 
   return (
-    <div className="flex min-h-screen items-center justify-center bg-gradient-to-br from-slate-50 via-indigo-50 to-purple-50 p-4 dark:from-slate-950 dark:via-slate-900 dark:to-indigo-950">
+    <div data-page="" className="flex min-h-screen items-center justify-center bg-gradient-to-br from-slate-50 via-indigo-50 to-purple-50 p-4 dark:from-slate-950 dark:via-slate-900 dark:to-indigo-950">
       <div className="w-full max-w-md">
         <div className="mb-8 text-center short:mb-4">
           <div className="mx-auto mb-4 flex h-16 w-16 short:mb-2 short:h-12 short:w-12 items-center justify-center rounded-2xl bg-gradient-to-br from-indigo-500 to-purple-600 text-2xl font-bold text-white shadow-xl shadow-indigo-500/30">

@@ -89,6 +89,23 @@ describe("PosScreen", () => {
     expect(socket.disconnected).toBe(true);
   });
 
+  it.each([
+    ["get_customers", ["get_customers"]],
+    ["get_services", ["get_customers", "get_services"]],
+    ["get_users", ["get_customers", "get_services", "get_users"]],
+  ])("a refused %s stops the chain there, goes to the console, and what came before is shown", async (refused, sent) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { rpc } = desk({ [refused]: new Refusal("database is locked") });
+    await waitFor(() => expect(console.error).toHaveBeenCalledWith("Loading the desk failed:", expect.anything()));
+    await act(async () => {});
+    expect(rpc.commands()).toEqual(sent);
+    fireEvent.focus(within(screen.getByTestId("customer-picker")).getAllByRole("textbox")[0]);
+    if (refused === "get_customers") expect(screen.getByText("Mijoz topilmadi")).toBeTruthy();
+    else expect(screen.getByText("Bekzod")).toBeTruthy();
+    const serviceNames = Array.from(document.querySelectorAll("#service-names option"), (o) => o.getAttribute("value"));
+    expect(serviceNames).toEqual(refused === "get_users" ? ["A3 Rangli nusxa", "Banner"] : []);
+  });
+
   it("takes a walk-in order: phone fragment, merge, untruncated total, create then assign, panel filled, form reset", async () => {
     const { rpc } = desk({ create_order: 51 });
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));

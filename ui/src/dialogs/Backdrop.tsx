@@ -1,0 +1,24 @@
+import type { ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+interface BackdropProps {
+  /** The overlay's stacking (a z-index class), dimming and padding. */
+  className: string;
+  children: ReactNode;
+}
+
+/**
+ * The dimmed overlay every dialog is drawn on, centring its panel. It is put
+ * at the end of the body, outside the page, and while it is there index.css
+ * blurs the page behind it with a filter: painted once with the page, where a
+ * backdrop filter on the overlay is redone by the compositor on every frame
+ * the dialog changes (over a tenth of a second a frame without a GPU).
+ */
+export function Backdrop({ className, children }: BackdropProps) {
+  return createPortal(
+    <div data-backdrop="" className={`fixed inset-0 flex items-center justify-center ${className}`}>
+      {children}
+    </div>,
+    document.body,
+  );
+}
