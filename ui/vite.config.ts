@@ -39,6 +39,9 @@ export default defineConfig({
   build: {
     outDir: "dist",
     emptyOutDir: true,
+    // The screens' chunk needs only what the sign-in screen has loaded, so
+    // there is nothing to preload, nor a preload helper to carry.
+    modulePreload: false,
     rolldownOptions: {
       output: {
         codeSplitting: {
