@@ -465,6 +465,20 @@ class WindowTest(unittest.TestCase):
                 return rows[0] if rows else None
 
             def pay(amount):
+                # Keys typed into a busy window can miss the field they were
+                # meant for; then nothing is sent, and the form is filled again.
+                before = len(payments())
+                for _ in range(3):
+                    fill_payment(amount)
+                    try:
+                        wait_for(lambda: len(payments()) > before, timeout=10,
+                                 what="the payment")
+                        return
+                    except AssertionError:
+                        pass
+                self.fail(f"no payment of {amount} arrived")
+
+            def fill_payment(amount):
                 top, left = wait_for(pay_button, what="the desk's payment button")
                 # Above the button: the order number, the amount and the payment
                 # type, each a field box; 150 px in, the column misses their texts.
@@ -473,8 +487,9 @@ class WindowTest(unittest.TestCase):
                 self.assertGreaterEqual(len(fields), 3, fields)
                 number = fields[-3]
                 click(left + 150, (number[0] + number[1]) // 2)
+                keys("ctrl+a")  # a retry types over what the last try left
                 type_text(str(order))
-                keys("Tab")
+                keys("Tab", "ctrl+a")
                 type_text(str(amount))
                 keys("Tab", "Tab", "Return")
 

@@ -94,17 +94,15 @@ export async function openWindow(name, screen) {
 }
 
 /**
- * The body's background once it holds still: the body fades between themes
- * over 0.3 s, longer on a busy machine. WebKit reports the light one in oklch,
- * the dark one as "rgb(15, 23, 42)".
+ * The body's background once its theme transition has ended (0.3 s, longer
+ * on a busy machine). WebKit reports the light one in oklch, the dark one as
+ * "rgb(15, 23, 42)".
  */
 export async function settledBackground(session) {
-  let last = "";
-  for (let i = 0; i < 50; i++) {
-    await new Promise((r) => setTimeout(r, 150));
-    const now = await session.execute("return getComputedStyle(document.body).backgroundColor");
-    if (now === last) break;
-    last = now;
+  for (let i = 0; i < 100; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+    const running = await session.execute("return document.body.getAnimations().length");
+    if (running === 0) break;
   }
-  return last;
+  return session.execute("return getComputedStyle(document.body).backgroundColor");
 }
