@@ -12,6 +12,13 @@ export function isDesignerRole(role: string): boolean {
  * other, then the active orders without waiting. A failure stops the chain and
  * goes to the console; the lists keep what they had.
  */
+/** A list command's reply; anything but a list counts as a failure, so the desk never draws one. */
+async function list<T>(command: string): Promise<T[]> {
+  const data = await RpcClient<T[]>(command);
+  if (!Array.isArray(data)) throw new Error(`${command} did not answer with a list`);
+  return data;
+}
+
 export function useDeskData() {
   const [customers, setCustomers] = useState<Customer[]>([]);
   const [services, setServices] = useState<Service[]>([]);
@@ -20,7 +27,7 @@ export function useDeskData() {
 
   const reloadActive = useCallback(async () => {
     try {
-      setActiveOrders(await RpcClient<OrderSummary[]>("get_active_orders"));
+      setActiveOrders(await list<OrderSummary>("get_active_orders"));
     } catch (error) {
       console.error("get_active_orders failed:", error);
     }
@@ -35,9 +42,9 @@ export function useDeskData() {
     const got: { customers?: Customer[]; services?: Service[]; users?: User[] } = {};
     let complete = false;
     try {
-      got.customers = await RpcClient<Customer[]>("get_customers");
-      got.services = await RpcClient<Service[]>("get_services");
-      got.users = await RpcClient<User[]>("get_users");
+      got.customers = await list<Customer>("get_customers");
+      got.services = await list<Service>("get_services");
+      got.users = await list<User>("get_users");
       complete = true;
     } catch (error) {
       console.error("Loading the desk failed:", error);

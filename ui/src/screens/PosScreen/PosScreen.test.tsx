@@ -106,6 +106,15 @@ describe("PosScreen", () => {
     expect(serviceNames).toEqual(refused === "get_users" ? ["A3 Rangli nusxa", "Banner"] : []);
   });
 
+  it.each(["get_customers", "get_active_orders"])("a %s answered with null instead of a list counts as a failure and breaks nothing", async (command) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    desk({ [command]: null });
+    await waitFor(() => expect(console.error).toHaveBeenCalled());
+    await act(async () => {});
+    expect(screen.getByText("Faol Buyurtmalar")).toBeTruthy();
+    expect(screen.getByText("Hozircha faol buyurtmalar yo'q")).toBeTruthy();
+  });
+
   it("takes a walk-in order: phone fragment, merge, untruncated total, create then assign, panel filled, form reset", async () => {
     const { rpc } = desk({ create_order: 51 });
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
