@@ -106,3 +106,12 @@ export async function settledBackground(session) {
   }
   return session.execute("return getComputedStyle(document.body).backgroundColor");
 }
+
+/** Polls `script` in the window for up to 15 s until it returns a true value. */
+export async function waitUntil(session, script, what) {
+  for (let i = 0; i < 150; i++) {
+    if (await session.execute(script)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${what} never happened in the window`);
+}

@@ -5,8 +5,8 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
-import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow, settledBackground } from "../lib/webdriver.mjs";
+import { adminPassword } from "../lib/harness.mjs";
+import { openWindow, settledBackground, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -22,13 +22,7 @@ after(async () => {
   await window?.stop();
 });
 
-async function waitFor(script, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await session.execute(script)) return;
-    await sleep(100);
-  }
-  throw new Error(`${what} never happened in the window`);
-}
+const waitFor = (script, what) => waitUntil(session, script, what);
 
 const bodyHas = (text) => `return document.body.innerText.includes(${JSON.stringify(text)})`;
 

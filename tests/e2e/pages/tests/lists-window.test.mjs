@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
 import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow } from "../lib/webdriver.mjs";
+import { openWindow, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -23,13 +23,7 @@ after(async () => {
   await window?.stop();
 });
 
-async function waitFor(script, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await session.execute(script)) return;
-    await sleep(100);
-  }
-  throw new Error(`${what} never appeared in the window`);
-}
+const waitFor = (script, what) => waitUntil(session, script, what);
 
 const hasText = (text) => `return document.body && document.body.innerText.includes(${JSON.stringify(text)})`;
 

@@ -1,4 +1,4 @@
-import { Building2, Check } from "lucide-react";
+import { Building2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { mergeLine, sameService, type CartLine } from "../../desk/cart";
@@ -15,6 +15,7 @@ import { useDeskOrder } from "../../desk/useDeskOrder";
 import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
+import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { grouped } from "../../lib/format";
 import type { OrderDetail, OrderSummary } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
@@ -137,14 +138,7 @@ export function CorporateScreen({ user }: ScreenProps) {
           <PaymentTerms value={terms} onChange={setTerms} />
           <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
             <CartTotal cart={form.cart} />
-            <button
-              type="button"
-              onClick={() => void save()}
-              disabled={form.cart.length === 0 || form.customerId === "" || form.saving}
-              className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-6 py-3 font-semibold text-white shadow-md shadow-indigo-500/30 hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-            >
-              <Check className="h-5 w-5" /> Buyurtmani Tasdiqlash
-            </button>
+            <SaveOrderButton onSave={() => void save()} disabled={form.cart.length === 0 || form.customerId === "" || form.saving} />
           </div>
         </div>
       </section>

@@ -1,4 +1,4 @@
-import { Building2, Check } from "lucide-react";
+import { Building2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { CartTotal } from "../../desk/CartTable";
@@ -12,6 +12,7 @@ import { useDeskOrder } from "../../desk/useDeskOrder";
 import { useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
+import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { grouped } from "../../lib/format";
 import { fetchUsdRate, FALLBACK_USD_RATE } from "../../lib/rateFeed";
 import type { OrderSummary } from "../../lib/records";
@@ -164,14 +165,7 @@ export function DealerScreen({ user }: ScreenProps) {
             <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
             <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
               <CartTotal cart={form.cart} />
-              <button
-                type="button"
-                onClick={() => void save()}
-                disabled={form.saving}
-                className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-6 py-3 font-semibold text-white shadow-md shadow-indigo-500/30 hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-              >
-                <Check className="h-5 w-5" /> Buyurtmani Tasdiqlash
-              </button>
+              <SaveOrderButton onSave={() => void save()} disabled={form.saving} />
             </div>
           </DealerCart>
         </div>

@@ -1,4 +1,4 @@
-import { Check, ShoppingCart } from "lucide-react";
+import { ShoppingCart } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { ActiveOrdersList, posAmounts } from "../../desk/ActiveOrdersList";
 import { cartTotal, mergeLine, sameService, type CartLine } from "../../desk/cart";
@@ -14,6 +14,7 @@ import { useDeskData } from "../../desk/useDeskData";
 import { useLiveReload } from "../../desk/useLiveReload";
 import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { useToast } from "../../desk/useToast";
+import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import type { OrderDetail } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import { ContractPrint } from "../../print/ContractPrint";
@@ -119,14 +120,7 @@ export function PosScreen({ user }: ScreenProps) {
             <PaymentTerms value={terms} onChange={setTerms} />
             <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
               <CartTotal cart={cart} />
-              <button
-                type="button"
-                onClick={() => void save()}
-                disabled={cart.length === 0 || customerId === "" || saving}
-                className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-6 py-3 font-semibold text-white shadow-md shadow-indigo-500/30 hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-              >
-                <Check className="h-5 w-5" /> Buyurtmani Tasdiqlash
-              </button>
+              <SaveOrderButton onSave={() => void save()} disabled={cart.length === 0 || customerId === "" || saving} />
             </div>
           </div>
         </section>
