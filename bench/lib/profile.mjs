@@ -30,7 +30,7 @@ function summariseTrace(events) {
     while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= slice.ts) stack.pop();
     const parent = stack.at(-1);
     if (parent) parent.childTime = (parent.childTime ?? 0) + slice.dur;
-    else if (slice.dur >= 2000) tasks.push(slice);
+    else if (slice.dur >= Number(process.env.TRACE_MIN_US ?? 2000)) tasks.push(slice);
     slice.parent = parent;
     stack.push(slice);
   }
@@ -66,7 +66,7 @@ function summariseTrace(events) {
 }
 
 /** Self time per JavaScript function in a CPU profile, largest first. */
-function summariseProfile(profile) {
+export function summariseProfile(profile) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const self = new Map();
   const deltas = profile.timeDeltas;
@@ -81,7 +81,7 @@ function summariseProfile(profile) {
 }
 
 /** Runs `step` under Chromium's tracing; resolves with its result and the main thread's summary. */
-async function traced(page, cdp, step) {
+export async function traced(page, cdp, step) {
   const events = [];
   const collect = (message) => events.push(...message.value);
   cdp.on("Tracing.dataCollected", collect);
@@ -94,7 +94,7 @@ async function traced(page, cdp, step) {
   return { result, trace: summariseTrace(events) };
 }
 
-function printTrace(trace) {
+export function printTrace(trace) {
   const busy = trace.tasks.filter((t) => !t.what).reduce((sum, t) => sum + t.dur, 0);
   console.log(`  main thread: ${busy.toFixed(0)} ms in tasks of 2 ms or more; self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
   for (const task of trace.tasks) {

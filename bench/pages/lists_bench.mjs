@@ -13,6 +13,7 @@
 import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { adminPassword, launchChromium, startApp, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
+import { printTrace, summariseProfile, traced } from "../lib/profile.mjs";
 
 const DESIGNERS = 50;
 const ORDERS = 10_000;
@@ -165,8 +166,30 @@ try {
     customers.keys.push(await keystroke(page, "1999", "#1999"));
     customers.keys.push(await keystroke(page, "19999", "#19999"));
   }
+  if (process.env.BENCH_DETAIL) {
+    // Where one opening of the board spends its time.
+    const cdp = await page.context().newCDPSession(page);
+    const chain = await traced(page, cdp, () => commandTime(page, ["get_users", "get_active_orders"]));
+    console.log(`board: the commands fetched in the page, traced: ${chain.result.toFixed(0)} ms`);
+    printTrace(chain.trace);
+    const open = await traced(page, cdp, () => timeToShown(page, "Dizaynerlar", boardReady, DESIGNERS));
+    const tiles = await page.evaluate(() => document.querySelectorAll("[data-order-id]").length);
+    console.log(`board shown, traced: ${open.result.toFixed(0)} ms; ${tiles} tiles drawn`);
+    printTrace(open.trace);
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+    await cdp.send("Profiler.start");
+    const profiled = await timeToShown(page, "Dizaynerlar", boardReady, DESIGNERS);
+    const { profile } = await cdp.send("Profiler.stop");
+    console.log(`board shown, profiled: ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
+    for (const [key, us] of summariseProfile(profile)) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
+    await cdp.detach();
+  }
   await context.close();
 
+  if (process.env.BENCH_DETAIL) {
+    console.log(`board runs: shown ${board.shown.map((t) => t.toFixed(0))}; commands ${board.commands.map((t) => t.toFixed(0))}`);
+  }
   const ratio = (s) => median(s.shown) / median(s.commands);
   results.push(
     ["board: commands from Node (get_users + get_active_orders)", median(board.direct), null],

@@ -35,11 +35,18 @@ function span(heights: number[], estimate: number, count: number, from: number, 
  * first rows measured set once (a changing estimate would move the rows
  * under the reader).
  * Lists up to `threshold` rows are drawn whole; `overscan` pixels above and
- * below the view are drawn ahead of the scroll.
+ * below the view are drawn ahead of the scroll; `firstEstimate` is the height
+ * guessed before any row is measured.
  */
-export function useRowWindow(count: number, viewHeight: number, threshold = 200, overscan = OVERSCAN_PX) {
+export function useRowWindow(
+  count: number,
+  viewHeight: number,
+  threshold = 200,
+  overscan = OVERSCAN_PX,
+  firstEstimate = ROW_ESTIMATE,
+) {
   const heights = useRef<number[]>([]);
-  const estimate = useRef(ROW_ESTIMATE);
+  const estimate = useRef(firstEstimate);
   const learned = useRef(false);
   const rows = useRef(new Map<number, HTMLElement>());
   const [scrollTop, setScrollTop] = useState(0);
@@ -88,5 +95,5 @@ export function useRowWindow(count: number, viewHeight: number, threshold = 200,
     [],
   );
 
-  return { windowed, first, last, padTop, padBottom, onScroll, measure };
+  return { windowed, first, last, padTop, padBottom, scrollTop, onScroll, measure };
 }

@@ -51,6 +51,25 @@ const card = (name: string) => document.querySelector<HTMLElement>(`section[aria
 const cardNames = () => [...document.querySelectorAll("section")].map((section) => section.getAttribute("aria-label"));
 const actionButtons = () =>
   [...document.querySelectorAll("button")].filter((b) => /Qabul qilish|Adminga yuborish/.test(b.textContent ?? ""));
+type Report = (entries: { target: Element; isIntersecting: boolean }[]) => void;
+
+/** An IntersectionObserver the test reports through; returns the reporters made. */
+function stubObserver(): Report[] {
+  const observed: Report[] = [];
+  vi.stubGlobal(
+    "IntersectionObserver",
+    class {
+      constructor(report: Report) {
+        observed.push(report);
+      }
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+  return observed;
+}
+
 const tile = (id: number) => document.querySelector<HTMLElement>(`[data-order-id="${id}"]`);
 
 describe("DesignerBoard", () => {
@@ -210,18 +229,7 @@ describe("DesignerBoard", () => {
   });
 
   it("draws the tiles of cards near the view on the first paint and a far card's once it comes near", async () => {
-    const observed: ((entries: { target: Element; isIntersecting: boolean }[]) => void)[] = [];
-    vi.stubGlobal(
-      "IntersectionObserver",
-      class {
-        constructor(report: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
-          observed.push(report);
-        }
-        observe() {}
-        unobserve() {}
-        disconnect() {}
-      },
-    );
+    const observed = stubObserver();
     // Cards 1000 px apart: the first two are in or near the 768 px view, the third is far below.
     const place = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
       const index = [...document.querySelectorAll("section")].indexOf(this as HTMLElement);
@@ -237,13 +245,34 @@ describe("DesignerBoard", () => {
       expect(tile(14)).not.toBeNull();
       expect(tile(30)).toBeNull();
       expect(card("nodir").querySelector('[aria-hidden="true"]')).not.toBeNull();
+      expect(within(card("nodir")).queryByRole("tablist")).toBeNull();
 
       act(() => observed.at(-1)!([{ target: card("nodir"), isIntersecting: true }]));
       const shown = [...card("nodir").querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
       expect(shown).toEqual([30, 31]);
+      expect(within(card("nodir")).getAllByRole("tab")).toHaveLength(3);
     } finally {
       place.mockRestore();
     }
+  });
+
+  it("shows a long card's list where it was left when the card comes near again", async () => {
+    const observed = stubObserver();
+    const many = Array.from({ length: 3000 }, (_, i) => order(5000 - i, 2, "Dizaynerga yuborildi"));
+    fakeRpc({ get_users: () => users, get_active_orders: () => many });
+    render(<DesignerBoard user={users[1]} />);
+    await waitFor(() => expect(tile(5000)).not.toBeNull());
+    const list = () => card("lola").querySelector<HTMLElement>(".overflow-y-auto")!;
+    list().scrollTop = 48 * 1000;
+    fireEvent.scroll(list());
+    await waitFor(() => expect(tile(5000)).toBeNull());
+    const before = card("lola").querySelector<HTMLElement>("[data-order-id]")!.dataset.orderId;
+
+    act(() => observed.at(-1)!([{ target: card("lola"), isIntersecting: false }]));
+    expect(list()).toBeNull();
+    act(() => observed.at(-1)!([{ target: card("lola"), isIntersecting: true }]));
+    expect(list().scrollTop).toBe(48 * 1000);
+    expect(card("lola").querySelector<HTMLElement>("[data-order-id]")!.dataset.orderId).toBe(before);
   });
 
   it("shows an empty tab's notice", async () => {

@@ -1,5 +1,6 @@
 import { Brush, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { RpcClient } from "../../lib/RpcClient";
 import { settings } from "../../lib/settings";
 import { SyncSocket } from "../../lib/SyncSocket";
@@ -30,8 +31,11 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
     try {
       const users = await RpcClient<User[]>("get_users");
       const active = await RpcClient<OrderSummary[]>("get_active_orders");
-      setDesigners(users.filter((u) => isDesigner(u.role)));
-      setOrders(active.filter((order) => order.designer_id != null));
+      // Drawn in the task that brings the data, not a frame later.
+      flushSync(() => {
+        setDesigners(users.filter((u) => isDesigner(u.role)));
+        setOrders(active.filter((order) => order.designer_id != null));
+      });
     } catch (error) {
       console.error(error);
     }

@@ -1,5 +1,5 @@
 import { Archive, Check, Clock, Info, Layers, Zap } from "lucide-react";
-import { memo } from "react";
+import { memo, useCallback } from "react";
 import { useRowWindow } from "../../desk/useRowWindow";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
@@ -15,7 +15,7 @@ interface DesignerCardProps {
   /** Order ids whose status change is still on its way: their buttons wait. */
   busy: ReadonlySet<number>;
   onStatus: (orderId: number, status: string) => void;
-  /** Whether the card is in or near the view; far cards leave their tiles out. */
+  /** Whether the card is in or near the view; a far card leaves its contents out. */
   near: boolean;
   watch: (element: HTMLElement | null) => void;
 }
@@ -31,11 +31,15 @@ const thinScrollBar =
   "[&::-webkit-scrollbar]:w-1 [&::-webkit-scrollbar-track]:bg-transparent [&::-webkit-scrollbar-thumb]:rounded-full " +
   "[&::-webkit-scrollbar-thumb]:bg-[#cbd5e1] dark:[&::-webkit-scrollbar-thumb]:bg-[#475569]";
 
-// A card out of view skips its layout and painting. Until it has been drawn it
-// counts as a card with a full list (content box: the list, the head and the tabs).
+// A far card skips its layout and painting, and counts as a card with a full
+// list (content box: the head and the tabs, HEAD_PX, and the list). Near cards
+// go without: a skipped card would be laid out on its own for every
+// measurement of its tiles.
 const offView = "[content-visibility:auto] [contain-intrinsic-size:auto_calc(100vh-246px)]";
+const HEAD_PX = 104;
 
-// A tile's height for the room a far card's list keeps.
+// A tile's height for the room a far card's list keeps, and the first guess
+// of the card's row window: a tile is taller than a table row.
 const TILE_ESTIMATE = 80;
 
 /** One designer's card; it draws again only when its own props change. */
@@ -53,9 +57,16 @@ export const DesignerCard = memo(function DesignerCard({
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
   // with dozens of cards on the board, each windows early and draws little ahead.
-  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 200);
+  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 100, TILE_ESTIMATE);
   const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
-  const initial = designer.username.charAt(0).toUpperCase();
+  // A card that comes near again shows its list where it was left.
+  const { scrollTop } = view;
+  const keepScroll = useCallback(
+    (list: HTMLElement | null) => {
+      if (list && scrollTop > 0 && list.scrollTop !== scrollTop) list.scrollTop = scrollTop;
+    },
+    [scrollTop],
+  );
 
   return (
     <section
@@ -63,13 +74,60 @@ export const DesignerCard = memo(function DesignerCard({
       aria-label={designer.username}
       data-designer-id={designer.id}
       data-own={own ? "true" : undefined}
-      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm ${offView} dark:bg-slate-800 ${
+      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm ${near ? "" : offView} dark:bg-slate-800 ${
         own ? "border-indigo-500 ring-2 ring-indigo-200 dark:ring-indigo-900" : "border-slate-200 dark:border-slate-700"
       }`}
     >
+      {near ? (
+        <>
+          <CardHead designer={designer} own={own} tab={tab} onTab={onTab} />
+          <div
+            ref={keepScroll}
+            onScroll={view.onScroll}
+            className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}
+          >
+            {shown.length === 0 ? (
+              <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
+                <Info className="h-6 w-6" />
+                Bu bo'limda ishlar yo'q
+              </p>
+            ) : (
+              <div style={{ paddingTop: view.padTop, paddingBottom: view.padBottom }}>
+                {drawn.map((order, i) => (
+                  <div key={order.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
+                    <OrderTile order={order} actions={own && tab === "faol"} busy={busy.has(order.id)} onStatus={onStatus} />
+                  </div>
+                ))}
+              </div>
+            )}
+          </div>
+        </>
+      ) : (
+        // Far from the view: the card's contents come once it scrolls near. As
+        // tall as its head, tabs and tiles would be (the list's own limit cuts
+        // it), so the cards keep their places when they come.
+        <div
+          aria-hidden="true"
+          style={{ height: `calc(${HEAD_PX}px + min(${shown.length * TILE_ESTIMATE}px, 100vh - 350px))` }}
+        />
+      )}
+    </section>
+  );
+});
+
+interface CardHeadProps {
+  designer: User;
+  own: boolean;
+  tab: CardTab;
+  onTab: (designerId: number, tab: CardTab) => void;
+}
+
+function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
+  return (
+    <>
       <header className="mb-3 flex items-center gap-3">
         <div className="relative flex h-11 w-11 shrink-0 items-center justify-center rounded-xl bg-gradient-to-br from-indigo-500 to-purple-600 text-lg font-bold text-white">
-          {initial}
+          {designer.username.charAt(0).toUpperCase()}
           {own && (
             <span
               data-testid="own-dot"
@@ -100,36 +158,14 @@ export const DesignerCard = memo(function DesignerCard({
                 : "text-slate-500 hover:text-slate-700 dark:text-slate-400 dark:hover:text-slate-200"
             }`}
           >
-            <Icon className="h-3.5 w-3.5" />
+            <Icon className="h-3.5 w-3.5 shrink-0" />
             {label}
           </button>
         ))}
       </div>
-
-      <div onScroll={view.onScroll} className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}>
-        {!near ? (
-          // Far from the view: the tiles come once the card scrolls near. As tall
-          // as the tiles would be (the box's own limit cuts it), so the cards
-          // keep their places when the tiles come.
-          <div aria-hidden="true" style={{ height: shown.length * TILE_ESTIMATE }} />
-        ) : shown.length === 0 ? (
-          <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
-            <Info className="h-6 w-6" />
-            Bu bo'limda ishlar yo'q
-          </p>
-        ) : (
-          <div style={{ paddingTop: view.padTop, paddingBottom: view.padBottom }}>
-            {drawn.map((order, i) => (
-              <div key={order.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
-                <OrderTile order={order} actions={own && tab === "faol"} busy={busy.has(order.id)} onStatus={onStatus} />
-              </div>
-            ))}
-          </div>
-        )}
-      </div>
-    </section>
+    </>
   );
-});
+}
 
 interface OrderTileProps {
   order: OrderSummary;
