@@ -1,5 +1,6 @@
 import { Banknote, History, Pencil, Shield, Trash2, UserPlus, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { flushSync } from "react-dom";
 import { inputClass, labelClass, panelClass } from "../../components/formStyles";
 import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import type { EmployeePayment } from "../../lib/adminRecords";
@@ -166,7 +167,8 @@ export function StaffScreen() {
     const request = ++historyRequest.current;
     try {
       const list = await RpcClient<EmployeePayment[]>("get_employee_payments", { userId: user.id });
-      if (request === historyRequest.current) setPayments(list);
+      // Drawn in the task that brings the answer, not a frame later.
+      if (request === historyRequest.current) flushSync(() => setPayments(list));
     } catch (error) {
       console.error(error);
     }
