@@ -42,7 +42,13 @@ export default defineConfig({
     // The screens' chunk needs only what the sign-in screen has loaded, so
     // there is nothing to preload, nor a preload helper to carry.
     modulePreload: false,
+    // Terser packs the script some 500 bytes smaller after Brotli than the
+    // bundler's own minifier.
+    minify: "terser",
+    terserOptions: { compress: { passes: 3 } },
     rolldownOptions: {
+      // Terser takes most of the build; no need to be told each time.
+      checks: { pluginTimings: false },
       output: {
         codeSplitting: {
           // The start-up group goes first: a group also takes the imports of

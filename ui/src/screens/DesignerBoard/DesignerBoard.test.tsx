@@ -228,9 +228,10 @@ describe("DesignerBoard", () => {
     expect(shown).toEqual(shown.map((_, i) => 5000 - i));
   });
 
-  it("draws the tiles of cards near the view on the first paint and a far card's once it comes near", async () => {
+  it("draws the lists in view on the first paint, the heads of cards near it, and the rest as they come near", async () => {
     const observed = stubObserver();
-    // Cards 1000 px apart: the first two are in or near the 768 px view, the third is far below.
+    // Cards 1000 px apart in a 768 px view: the first one's list is in view,
+    // the second is near below it, the third far below.
     const place = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
       const index = [...document.querySelectorAll("section")].indexOf(this as HTMLElement);
       const top = index < 0 ? 0 : index * 1000;
@@ -238,18 +239,30 @@ describe("DesignerBoard", () => {
     });
     const three = [...users, { id: 5, username: "nodir", role: "dizayner" }];
     active = [...active, order(30, 5, "Dizaynerga yuborildi"), order(31, 5, "Dizayn jarayonida")];
+    const tiles = (name: string) => [...card(name).querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
     try {
       fakeRpc({ get_users: () => three, get_active_orders: () => active });
       render(<DesignerBoard user={users[1]} />);
       await waitFor(() => expect(tile(10)).not.toBeNull());
-      expect(tile(14)).not.toBeNull();
-      expect(tile(30)).toBeNull();
-      expect(card("nodir").querySelector('[aria-hidden="true"]')).not.toBeNull();
+      expect(within(card("bek")).getAllByRole("tab")).toHaveLength(3);
+      expect(tiles("bek")).toEqual([]);
+      expect(card("bek").querySelector('[aria-hidden="true"]')).not.toBeNull();
+      expect(within(card("nodir")).queryByRole("tablist")).toBeNull();
+      expect(tiles("nodir")).toEqual([]);
+
+      // The observer's first report brings the near card's tiles; the far card waits.
+      act(() =>
+        observed.at(-1)!([
+          { target: card("lola"), isIntersecting: true },
+          { target: card("bek"), isIntersecting: true },
+          { target: card("nodir"), isIntersecting: false },
+        ]),
+      );
+      expect(tiles("bek")).toEqual([14]);
       expect(within(card("nodir")).queryByRole("tablist")).toBeNull();
 
       act(() => observed.at(-1)!([{ target: card("nodir"), isIntersecting: true }]));
-      const shown = [...card("nodir").querySelectorAll<HTMLElement>("[data-order-id]")].map((t) => Number(t.dataset.orderId));
-      expect(shown).toEqual([30, 31]);
+      expect(tiles("nodir")).toEqual([30, 31]);
       expect(within(card("nodir")).getAllByRole("tab")).toHaveLength(3);
     } finally {
       place.mockRestore();

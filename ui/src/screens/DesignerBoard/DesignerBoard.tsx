@@ -113,7 +113,7 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
             onTab={onTab}
             busy={busy}
             onStatus={changeStatus}
-            near={cards.isNear(designer.id)}
+            reach={cards.reachOf(designer.id)}
             watch={cards.watch(designer.id)}
           />
         ))}

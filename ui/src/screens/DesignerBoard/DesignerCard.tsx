@@ -5,6 +5,7 @@ import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
 import { AWAITING_APPROVAL, IN_DESIGN, SENT_TO_DESIGNER, inTab, type CardTab } from "./designStatus";
 import { dueText } from "./dueText";
+import { HEAD_PX, type Reach } from "./useNearCards";
 
 interface DesignerCardProps {
   designer: User;
@@ -15,8 +16,8 @@ interface DesignerCardProps {
   /** Order ids whose status change is still on its way: their buttons wait. */
   busy: ReadonlySet<number>;
   onStatus: (orderId: number, status: string) => void;
-  /** Whether the card is in or near the view; a far card leaves its contents out. */
-  near: boolean;
+  /** How much of the card is drawn: see useNearCards. */
+  reach: Reach;
   watch: (element: HTMLElement | null) => void;
 }
 
@@ -36,7 +37,6 @@ const thinScrollBar =
 // go without: a skipped card would be laid out on its own for every
 // measurement of its tiles.
 const offView = "[content-visibility:auto] [contain-intrinsic-size:auto_calc(100vh-246px)]";
-const HEAD_PX = 104;
 
 // A tile's height for the room a far card's list keeps, and the first guess
 // of the card's row window: a tile is taller than a table row.
@@ -51,7 +51,7 @@ export const DesignerCard = memo(function DesignerCard({
   onTab,
   busy,
   onStatus,
-  near,
+  reach,
   watch,
 }: DesignerCardProps) {
   const shown = orders.filter((order) => inTab(order.status, tab));
@@ -74,11 +74,19 @@ export const DesignerCard = memo(function DesignerCard({
       aria-label={designer.username}
       data-designer-id={designer.id}
       data-own={own ? "true" : undefined}
-      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm ${near ? "" : offView} dark:bg-slate-800 ${
+      className={`flex flex-col rounded-2xl border bg-white p-4 shadow-sm ${reach === "far" ? offView : ""} dark:bg-slate-800 ${
         own ? "border-indigo-500 ring-2 ring-indigo-200 dark:ring-indigo-900" : "border-slate-200 dark:border-slate-700"
       }`}
     >
-      {near ? (
+      {reach === "far" ? (
+        // Far from the view: the card's contents come once it scrolls near. As
+        // tall as its head, tabs and tiles would be (the list's own limit cuts
+        // it), so the cards keep their places when they come.
+        <div
+          aria-hidden="true"
+          style={{ height: `calc(${HEAD_PX}px + min(${shown.length * TILE_ESTIMATE}px, 100vh - 350px))` }}
+        />
+      ) : (
         <>
           <CardHead designer={designer} own={own} tab={tab} onTab={onTab} />
           <div
@@ -86,7 +94,10 @@ export const DesignerCard = memo(function DesignerCard({
             onScroll={view.onScroll}
             className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}
           >
-            {shown.length === 0 ? (
+            {reach === "head" ? (
+              // The list is out of view: its tiles come a frame later, in the room kept here.
+              <div aria-hidden="true" style={{ height: shown.length * TILE_ESTIMATE }} />
+            ) : shown.length === 0 ? (
               <p className="flex flex-col items-center gap-2 py-8 text-sm text-slate-400">
                 <Info className="h-6 w-6" />
                 Bu bo'limda ishlar yo'q
@@ -102,14 +113,6 @@ export const DesignerCard = memo(function DesignerCard({
             )}
           </div>
         </>
-      ) : (
-        // Far from the view: the card's contents come once it scrolls near. As
-        // tall as its head, tabs and tiles would be (the list's own limit cuts
-        // it), so the cards keep their places when they come.
-        <div
-          aria-hidden="true"
-          style={{ height: `calc(${HEAD_PX}px + min(${shown.length * TILE_ESTIMATE}px, 100vh - 350px))` }}
-        />
       )}
     </section>
   );
