@@ -18,7 +18,7 @@ import { printTrace, summariseProfile, traced } from "../lib/profile.mjs";
 const DESIGNERS = 50;
 const ORDERS = 10_000;
 const CUSTOMERS = 20_000;
-const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const RUNS = Number(process.env.BENCH_RUNS ?? 9);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
