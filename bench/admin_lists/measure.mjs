@@ -147,6 +147,13 @@ try {
       [command, payload],
     );
 
+  /** Milliseconds from the page's last command request until the first byte of its answer. */
+  const firstByte = () =>
+    page.evaluate(() => {
+      const entry = performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/api/rpc")).at(-1);
+      return entry.responseStart - entry.startTime;
+    });
+
   const audit = [];
   const auditPage = [];
   for (let i = 0; i < RUNS; i++) {
@@ -171,10 +178,12 @@ try {
     history.push(
       await shownAfterClick("button", "Tarix", "[data-testid=payment-row]", { selector: "tr[data-testid=staff-row]", text: "uzun_tarix" }),
     );
+    history.at(-1).firstByte = await firstByte();
     if (i === RUNS - 1) historyRows = await page.locator("[data-testid=payment-row]").count();
     await page.getByLabel("Yopish").click();
     await page.waitForTimeout(100);
     historyPage.push(await inPage("get_employee_payments", { userId }));
+    historyPage.at(-1).firstByte = await firstByte();
   }
 
   if (process.env.BENCH_DETAIL) {
@@ -211,6 +220,7 @@ try {
     for (const [name, runs] of [["audit", audit], ["history", history]]) {
       console.log(`${name} runs: on screen ${runs.map((r) => r.onScreen.toFixed(0))}; in the document ${runs.map((r) => r.inDocument.toFixed(0))}`);
     }
+    console.log(`history's first byte: ${history.map((r) => r.firstByte.toFixed(0))}; the page's own: ${historyPage.map((r) => r.firstByte.toFixed(0))}`);
   }
   // The goal is judged against the command as the page itself fetches,
   // parses and shows it: the screen cannot show a row before it has the

@@ -28,7 +28,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
         aria-modal="true"
         aria-labelledby="confirm-dialog-title"
         data-look={isDelete ? "delete" : "confirm"}
-        className="w-full max-w-md rounded-2xl bg-white p-6 text-center shadow-2xl dark:bg-slate-800"
+        className="w-full max-w-md rounded-2xl bg-white p-6 text-center shadow-xl dark:bg-slate-800"
       >
         <div
           className={`mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-full ${

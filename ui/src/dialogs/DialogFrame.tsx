@@ -22,7 +22,7 @@ export function DialogFrame({ titleId, title, icon, onClose, panelClassName = "m
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className={`w-full rounded-2xl bg-white p-6 shadow-2xl dark:bg-slate-800 ${panelClassName}`}
+        className={`w-full rounded-2xl bg-white p-6 shadow-xl dark:bg-slate-800 ${panelClassName}`}
       >
         <div className="mb-4 flex items-start justify-between gap-3">
           <h3 id={titleId} className="flex min-w-0 items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">

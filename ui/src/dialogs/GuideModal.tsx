@@ -41,7 +41,7 @@ export function GuideModal({ isOpen, onClose }: GuideModalProps) {
       <div
         role="dialog"
         aria-labelledby="guide-title"
-        className="flex w-full max-w-2xl flex-col overflow-hidden rounded-2xl bg-white shadow-2xl dark:bg-slate-900"
+        className="flex w-full max-w-2xl flex-col overflow-hidden rounded-2xl bg-white shadow-xl dark:bg-slate-900"
       >
         <div className="flex items-center justify-between border-b border-slate-200 px-6 py-4 dark:border-slate-800">
           <h2 id="guide-title" className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">

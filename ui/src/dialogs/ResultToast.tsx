@@ -30,7 +30,7 @@ export function ResultToast({ isOpen, onClose, message, orderId }: ResultToastPr
       <div
         role="status"
         data-testid="result-toast"
-        className="w-full max-w-sm rounded-2xl bg-white p-6 text-center shadow-2xl dark:bg-slate-800"
+        className="w-full max-w-sm rounded-2xl bg-white p-6 text-center shadow-xl dark:bg-slate-800"
       >
         <div className="mx-auto mb-4 flex h-16 w-16 items-center justify-center rounded-full bg-emerald-100 text-emerald-600 dark:bg-emerald-900/40 dark:text-emerald-400">
           <CircleCheck className="h-9 w-9" />

@@ -19,7 +19,7 @@ export function MessageBox({ text, onClose }: MessageBoxProps) {
       <div
         role="alertdialog"
         aria-labelledby="message-box-title"
-        className="w-full max-w-sm rounded-2xl bg-white p-6 text-center shadow-2xl dark:bg-slate-800"
+        className="w-full max-w-sm rounded-2xl bg-white p-6 text-center shadow-xl dark:bg-slate-800"
       >
         <div
           className={`mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-full ${
