@@ -147,11 +147,12 @@ try {
       [command, payload],
     );
 
-  /** Milliseconds from the page's last command request until the first byte of its answer. */
-  const firstByte = () =>
+  /** Milliseconds from the start of the page's last command request until its milestones. */
+  const lastRequest = () =>
     page.evaluate(() => {
-      const entry = performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/api/rpc")).at(-1);
-      return entry.responseStart - entry.startTime;
+      const e = performance.getEntriesByType("resource").filter((entry) => entry.name.endsWith("/api/rpc")).at(-1);
+      const since = (t) => t - e.startTime;
+      return { sent: since(e.requestStart), firstByte: since(e.responseStart), lastByte: since(e.responseEnd), bytes: e.encodedBodySize };
     });
 
   const audit = [];
@@ -178,12 +179,12 @@ try {
     history.push(
       await shownAfterClick("button", "Tarix", "[data-testid=payment-row]", { selector: "tr[data-testid=staff-row]", text: "uzun_tarix" }),
     );
-    history.at(-1).firstByte = await firstByte();
+    history.at(-1).firstByte = (await lastRequest()).firstByte;
     if (i === RUNS - 1) historyRows = await page.locator("[data-testid=payment-row]").count();
     await page.getByLabel("Yopish").click();
     await page.waitForTimeout(100);
     historyPage.push(await inPage("get_employee_payments", { userId }));
-    historyPage.at(-1).firstByte = await firstByte();
+    historyPage.at(-1).firstByte = (await lastRequest()).firstByte;
   }
 
   if (process.env.BENCH_DETAIL) {
@@ -197,15 +198,10 @@ try {
     );
     console.log(`staff history, traced: on screen ${open.result.onScreen.toFixed(0)} ms, in the document ${open.result.inDocument.toFixed(0)} ms`);
     printTrace(open.trace);
-    const timing = () =>
-      page.evaluate(() =>
-        performance
-          .getEntriesByType("resource")
-          .filter((e) => e.name.endsWith("/api/rpc"))
-          .slice(-1)
-          .map((e) => `connect ${(e.connectEnd - e.startTime).toFixed(0)}, request sent ${(e.requestStart - e.startTime).toFixed(0)}, first byte ${(e.responseStart - e.startTime).toFixed(0)}, last byte ${(e.responseEnd - e.startTime).toFixed(0)} ms, ${e.encodedBodySize} B`)[0],
-      );
-    console.log(`  the history's request: ${await timing()}`);
+    const request = await lastRequest();
+    console.log(
+      `  the history's request: sent ${request.sent.toFixed(0)}, first byte ${request.firstByte.toFixed(0)}, last byte ${request.lastByte.toFixed(0)} ms, ${request.bytes} B`,
+    );
     await page.getByLabel("Yopish").click();
     await cdp.detach();
   }

@@ -5,6 +5,8 @@
 import { chainInPage, openTime } from "./desk.mjs";
 
 const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "blink.user_timing"];
+// The shortest top-level task listed, in microseconds.
+const TASK_MIN_US = Number(process.env.TRACE_MIN_US ?? 2000);
 
 function rpcTimings(page) {
   return page.evaluate(() =>
@@ -30,7 +32,7 @@ function summariseTrace(events) {
     while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= slice.ts) stack.pop();
     const parent = stack.at(-1);
     if (parent) parent.childTime = (parent.childTime ?? 0) + slice.dur;
-    else if (slice.dur >= Number(process.env.TRACE_MIN_US ?? 2000)) tasks.push(slice);
+    else if (slice.dur >= TASK_MIN_US) tasks.push(slice);
     slice.parent = parent;
     stack.push(slice);
   }
@@ -66,7 +68,7 @@ function summariseTrace(events) {
 }
 
 /** Self time per JavaScript function in a CPU profile, largest first. */
-export function summariseProfile(profile) {
+function summariseProfile(profile) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const self = new Map();
   const deltas = profile.timeDeltas;
@@ -94,9 +96,23 @@ export async function traced(page, cdp, step) {
   return { result, trace: summariseTrace(events) };
 }
 
+/** Runs `step` under the CPU profiler; resolves with its result and the JavaScript functions that took most. */
+export async function profiled(cdp, step) {
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+  await cdp.send("Profiler.start");
+  const result = await step();
+  const { profile } = await cdp.send("Profiler.stop");
+  return { result, functions: summariseProfile(profile) };
+}
+
+export function printProfile(functions) {
+  for (const [key, us] of functions) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
+}
+
 export function printTrace(trace) {
   const busy = trace.tasks.filter((t) => !t.what).reduce((sum, t) => sum + t.dur, 0);
-  console.log(`  main thread: ${busy.toFixed(0)} ms in tasks of 2 ms or more; self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
+  console.log(`  main thread: ${busy.toFixed(0)} ms in tasks of ${TASK_MIN_US / 1000} ms or more; self time: ${trace.kinds.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
   for (const task of trace.tasks) {
     if (task.what) console.log(`    +${task.at.toFixed(0)} ms ${task.what}`);
     else console.log(`    +${task.at.toFixed(0)} ms task ${task.dur.toFixed(1)} ms: ${task.inner.map(([name, us]) => `${name} ${(us / 1000).toFixed(1)}`).join(", ")}`);
@@ -121,12 +137,8 @@ export async function explainOpen(page, tab, leave) {
   printTrace(open.trace);
 
   await leave(page);
-  await cdp.send("Profiler.enable");
-  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
-  await cdp.send("Profiler.start");
-  const profiled = await openTime(page, tab);
-  const { profile } = await cdp.send("Profiler.stop");
-  console.log(`  ${tab} opened, profiled: ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
-  for (const [key, us] of summariseProfile(profile)) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
+  const run = await profiled(cdp, () => openTime(page, tab));
+  console.log(`  ${tab} opened, profiled: ${run.result.toFixed(0)} ms; JavaScript self time (ms):`);
+  printProfile(run.functions);
   await cdp.detach();
 }

@@ -13,7 +13,7 @@
 import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { adminPassword, launchChromium, startApp, startXvfb } from "../../tests/e2e/pages/lib/harness.mjs";
-import { printTrace, summariseProfile, traced } from "../lib/profile.mjs";
+import { printProfile, printTrace, profiled, traced } from "../lib/profile.mjs";
 
 const DESIGNERS = 50;
 const ORDERS = 10_000;
@@ -176,13 +176,9 @@ try {
     const tiles = await page.evaluate(() => document.querySelectorAll("[data-order-id]").length);
     console.log(`board shown, traced: ${open.result.toFixed(0)} ms; ${tiles} tiles drawn`);
     printTrace(open.trace);
-    await cdp.send("Profiler.enable");
-    await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
-    await cdp.send("Profiler.start");
-    const profiled = await timeToShown(page, "Dizaynerlar", boardReady, DESIGNERS);
-    const { profile } = await cdp.send("Profiler.stop");
-    console.log(`board shown, profiled: ${profiled.toFixed(0)} ms; JavaScript self time (ms):`);
-    for (const [key, us] of summariseProfile(profile)) console.log(`    ${(us / 1000).toFixed(1).padStart(6)}  ${key}`);
+    const run = await profiled(cdp, () => timeToShown(page, "Dizaynerlar", boardReady, DESIGNERS));
+    console.log(`board shown, profiled: ${run.result.toFixed(0)} ms; JavaScript self time (ms):`);
+    printProfile(run.functions);
     await cdp.detach();
   }
   await context.close();

@@ -53,7 +53,16 @@ export function useRowWindow(
   const [, setMeasured] = useState(0);
   const windowed = count > threshold;
 
-  const onScroll = useCallback((event: UIEvent<HTMLElement>) => setScrollTop(event.currentTarget.scrollTop), []);
+  const lastScroll = useRef(0);
+  const onScroll = useCallback((event: UIEvent<HTMLElement>) => {
+    lastScroll.current = event.currentTarget.scrollTop;
+    setScrollTop(lastScroll.current);
+  }, []);
+  // A scroll box put back in the page (left out while far from the view)
+  // starts where it was left, where the window's rows are.
+  const scroller = useCallback((box: HTMLElement | null) => {
+    if (box && lastScroll.current > 0 && box.scrollTop !== lastScroll.current) box.scrollTop = lastScroll.current;
+  }, []);
 
   const from = scrollTop - overscan;
   const to = scrollTop + viewHeight + overscan;
@@ -95,5 +104,5 @@ export function useRowWindow(
     [],
   );
 
-  return { windowed, first, last, padTop, padBottom, scrollTop, onScroll, measure };
+  return { windowed, first, last, padTop, padBottom, onScroll, scroller, measure };
 }

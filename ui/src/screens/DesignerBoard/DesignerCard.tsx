@@ -1,5 +1,5 @@
 import { Archive, Check, Clock, Info, Layers, Zap } from "lucide-react";
-import { memo, useCallback } from "react";
+import { memo } from "react";
 import { useRowWindow } from "../../desk/useRowWindow";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
@@ -59,14 +59,6 @@ export const DesignerCard = memo(function DesignerCard({
   // with dozens of cards on the board, each windows early and draws little ahead.
   const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 100, TILE_ESTIMATE);
   const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
-  // A card that comes near again shows its list where it was left.
-  const { scrollTop } = view;
-  const keepScroll = useCallback(
-    (list: HTMLElement | null) => {
-      if (list && scrollTop > 0 && list.scrollTop !== scrollTop) list.scrollTop = scrollTop;
-    },
-    [scrollTop],
-  );
 
   return (
     <section
@@ -90,7 +82,7 @@ export const DesignerCard = memo(function DesignerCard({
         <>
           <CardHead designer={designer} own={own} tab={tab} onTab={onTab} />
           <div
-            ref={keepScroll}
+            ref={view.scroller}
             onScroll={view.onScroll}
             className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}
           >
