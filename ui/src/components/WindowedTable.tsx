@@ -21,7 +21,7 @@ interface WindowedTableProps<T> {
 const ROW_ESTIMATE = 56;
 
 const pinnedLast =
-  "[&_td:last-child]:sticky [&_td:last-child]:right-0 [&_td:last-child]:bg-white dark:[&_td:last-child]:bg-slate-800 [&_th:last-child]:right-0 [&_th:last-child]:z-20 [&_td:last-child]:shadow-[-6px_0_6px_-6px_rgb(15_23_42/0.25)]";
+  "[&_td:last-child]:sticky [&_td:last-child]:right-0 [&_td:last-child]:bg-white dark:[&_td:last-child]:bg-slate-800 [&_th:last-child]:right-0 [&_th:last-child]:z-20 [&_td:last-child]:shadow-pin";
 
 /**
  * A list screen's table: every row in the order given, in a box of its own

@@ -7,7 +7,7 @@ interface ListWindowOptions {
   estimate: number;
   /** Height of the scrolling box, used until the box itself is measured. */
   viewHeight: number;
-  /** Lists up to this many rows are drawn whole. */
+  /** Lists up to this many rows (about what a window draws) are drawn whole. */
   threshold?: number;
   /** Rows drawn beyond each edge of the view. */
   overscan?: number;
@@ -20,7 +20,7 @@ interface ListWindowOptions {
  * in height: each drawn row (given `measure` as its ref and its index as
  * data-index) is measured.
  */
-export function useListWindow<Box extends HTMLElement>({ count, estimate, viewHeight, threshold = 200, overscan = 6 }: ListWindowOptions) {
+export function useListWindow<Box extends HTMLElement>({ count, estimate, viewHeight, threshold = 30, overscan = 6 }: ListWindowOptions) {
   const box = useRef<Box>(null);
   const windowed = count > threshold;
   const virtualizer = useVirtualizer({

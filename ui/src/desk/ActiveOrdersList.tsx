@@ -63,7 +63,7 @@ function dateLines(createdAt: string): ReactNode {
 }
 
 const pinLeft = "sticky left-0 z-[1] bg-white dark:bg-slate-900";
-const pinRight = "sticky right-0 z-[1] bg-white dark:bg-slate-900 shadow-[-6px_0_6px_-6px_rgb(15_23_42/0.25)]";
+const pinRight = "sticky right-0 z-[1] bg-white dark:bg-slate-900 shadow-pin";
 
 /** Every active order in the order the service gave, with the desk's row actions. */
 export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOrdersListProps) {

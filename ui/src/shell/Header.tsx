@@ -44,7 +44,7 @@ export function Header(props: HeaderProps) {
   }, [panelOpen]);
 
   return (
-    <header data-page="" className="sticky top-0 z-20 flex h-16 items-center gap-3 border-b border-slate-200 bg-white/80 px-4 backdrop-blur-md dark:border-slate-800 dark:bg-slate-900/80 md:px-6">
+    <header data-page="" className="sticky top-0 z-20 flex h-16 items-center gap-3 border-b border-slate-200 bg-white px-4 dark:border-slate-800 dark:bg-slate-900 md:px-6">
       <button
         type="button"
         onClick={props.onMenu}

@@ -95,4 +95,23 @@ describe("ReportsScreen", () => {
     expect(cardValue("card-net")).toBe(uz(-5));
     expect(screen.getByText("Alfa MChJ")).toBeTruthy();
   });
+
+  it("puts only the debtors in view of 10,000 open orders into the page, in the service's order", async () => {
+    const orders = Array.from({ length: 10000 }, (_, i) => ({
+      id: 10000 - i,
+      customer_name: `Mijoz ${i + 1}`,
+      total_amount: 1000,
+      paid_amount: i % 2 ? 1000 : 0,
+      debt_amount: i % 2 ? 0 : 1000,
+    }));
+    rpc = fakeRpc({ ...answers, get_active_orders: () => orders });
+    render(<ReportsScreen />);
+    await screen.findByText("Mijoz 1");
+    const ids = [...screen.getByTestId("panel-debtors").querySelectorAll("tbody tr")]
+      .map((tr) => tr.querySelectorAll("td")[1]?.textContent)
+      .filter(Boolean);
+    expect(ids.length).toBeGreaterThan(0);
+    expect(ids.length).toBeLessThan(60);
+    expect(ids).toEqual(ids.map((_, i) => `#${10000 - 2 * i}`));
+  });
 });

@@ -1,8 +1,9 @@
 import { ArrowDownRight, ArrowUpRight, PiggyBank, RefreshCw, Wallet } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
 import { GroupedDigits } from "../../components/GroupedDigits";
+import { WindowedTable } from "../../components/WindowedTable";
 import { grouped } from "../../lib/format";
 import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
@@ -43,7 +44,7 @@ export function ReportsScreen() {
     void load();
   }, [load]);
 
-  const debtors = orders.filter((o) => (o.debt_amount ?? 0) > 0);
+  const debtors = useMemo(() => orders.filter((o) => (o.debt_amount ?? 0) > 0), [orders]);
 
   return (
     <section className="space-y-6">
@@ -138,35 +139,31 @@ export function ReportsScreen() {
         </div>
       </div>
 
-      <div className={`${panelClass} overflow-x-auto`} data-testid="panel-debtors">
+      <div className={panelClass} data-testid="panel-debtors">
         <h2 className="mb-4 font-semibold text-slate-900 dark:text-white">Mijozlar Qarzdorligi (Hozirgi vaqtda)</h2>
         {debtors.length === 0 ? (
           <p className="py-6 text-center text-slate-500 dark:text-slate-400">Qarzdorlar yo'q</p>
         ) : (
-          <table className="w-full text-left text-sm">
-            <thead className="text-xs uppercase text-slate-500 dark:text-slate-400">
-              <tr>
-                <th className="px-3 py-2">Mijoz / Kompaniya</th>
-                <th className="px-3 py-2">Buyurtma ID</th>
-                <th className="px-3 py-2">Umumiy Summa</th>
-                <th className="px-3 py-2">Qoldiq Qarz</th>
-              </tr>
-            </thead>
-            <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
-              {debtors.map((order) => (
-                <tr key={order.id}>
-                  <td className="max-w-xs px-3 py-2 font-medium">
-                    <div className="line-clamp-2 [overflow-wrap:anywhere]" title={order.customer_name}>
-                      {order.customer_name}
-                    </div>
-                  </td>
-                  <td className="px-3 py-2">{`#${order.id}`}</td>
-                  <td className="px-3 py-2">{grouped(order.total_amount)}</td>
-                  <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          // Every debtor of thousands of open orders, only those in view in the page.
+          <WindowedTable
+            columns={["Mijoz / Kompaniya", "Buyurtma ID", "Umumiy Summa", "Qoldiq Qarz"]}
+            rows={debtors}
+            rowKey={(order) => order.id}
+            empty={null}
+            viewHeight={480}
+            renderCells={(order) => (
+              <>
+                <td className="max-w-xs px-3 py-2 font-medium">
+                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={order.customer_name}>
+                    {order.customer_name}
+                  </div>
+                </td>
+                <td className="px-3 py-2">{`#${order.id}`}</td>
+                <td className="px-3 py-2">{grouped(order.total_amount)}</td>
+                <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
+              </>
+            )}
+          />
         )}
       </div>
     </section>
