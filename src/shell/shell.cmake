@@ -21,6 +21,7 @@ add_library(brovan_shell_core STATIC
   ${CMAKE_SOURCE_DIR}/src/shell/peer_owner.cc
   ${CMAKE_SOURCE_DIR}/src/shell/connection_gate.cc
   ${CMAKE_SOURCE_DIR}/src/shell/app_builder.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/gpu_drawing.cc
   ${CMAKE_SOURCE_DIR}/app_config/app_context.cc
   ${CMAKE_SOURCE_DIR}/app_config/permissions.cc)
 target_include_directories(brovan_shell_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)

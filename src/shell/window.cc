@@ -4,8 +4,6 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "lib/settings.h"
 #include "lib/task_runtime.h"
 #include "lib/text_format.h"
+#include "shell/gpu_drawing.h"
 #include "shell/local_server.h"
 
 namespace {
@@ -340,20 +339,6 @@ void run_on_ui_thread(std::function<void()> fn) {
 
 namespace {
 
-// Whether this account can draw on a GPU: WebKit renders through a DRM render
-// node. Without one, GL is Mesa's software rasteriser, and composited mode
-// costs the web process several cores while the page draws (a keystroke took
-// 130-160 ms to reach the screen, against 20-30 ms painted without it).
-bool has_gpu_render_node() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0)
-      return true;
-  }
-  return false;
-}
-
 // The port of this account's command service, or the reason there is none
 // shown in a dialog: a windowed program's standard error is read by nobody.
 CommandResult<void> bind_port(Shell& shell) {
@@ -428,6 +413,8 @@ CommandResult<void> open_window(Shell& shell) {
       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   WebKitSettings* ws = webkit_web_view_get_settings(shell.view);
   webkit_settings_set_enable_developer_extras(ws, wc.devtools ? TRUE : FALSE);
+  // Without a GPU, painting straight into the window is several times
+  // faster than compositing on the software rasteriser.
   if (!has_gpu_render_node())
     webkit_settings_set_hardware_acceleration_policy(ws, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);

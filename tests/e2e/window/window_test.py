@@ -837,10 +837,10 @@ class WindowTest(unittest.TestCase):
                 self.assertEqual(wd.invoke(name, "{}"),
                                  {"err": f'{name} not allowed on window "main"'})
             self.assertEqual(wd.invoke("plugin:window|is_maximized", "{}"), {"ok": True})
+            # The X screen, as a person sees it: WebDriver's own screenshot
+            # never answers while the view paints without compositing.
             if ARTIFACTS:
-                import base64
-                with open(os.path.join(ARTIFACTS, "webdriver.png"), "wb") as f:
-                    f.write(base64.b64decode(wd.s("GET", "/screenshot")))
+                x("import", "-window", "root", os.path.join(ARTIFACTS, "webdriver.png"))
 
             # A "_blank" https link goes to the default handler; the view
             # stays where it is.

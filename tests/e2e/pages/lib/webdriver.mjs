@@ -1,7 +1,7 @@
 // A minimal W3C WebDriver client for Debian's WebKitWebDriver, which starts
 // the real executable as its "browser" and drives its one web view.
 
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -52,7 +52,8 @@ export async function startWebDriver(env) {
         executeAsync: (script, args = []) => call("POST", `/session/${id}/execute/async`, { script, args }),
         navigate: (url) => call("POST", `/session/${id}/url`, { url }),
         refresh: () => call("POST", `/session/${id}/refresh`, {}),
-        screenshot: async () => Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"),
+        /** The X screen as a person sees it (WebDriver's own screenshot never answers while the view paints without compositing). */
+        screenshot: async () => execFileSync("import", ["-window", "root", "png:-"], { env, maxBuffer: 64 << 20 }),
         setRect: (rect) => call("POST", `/session/${id}/window/rect`, rect),
         rect: () => call("GET", `/session/${id}/window/rect`),
         close: () => call("DELETE", `/session/${id}`),

@@ -1,6 +1,6 @@
 import { Check, MapPin, Pencil, Phone, Search, UserPlus, Users, X } from "lucide-react";
 import { ClampedText } from "../../components/ClampedText";
-import { useMemo, useState, type FormEvent } from "react";
+import { useDeferredValue, useMemo, useState, type FormEvent } from "react";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
@@ -61,7 +61,9 @@ export function CustomersScreen() {
     let made: SearchEntry[] | null = null;
     return () => (made ??= searchIndex(customers));
   }, [customers]);
-  const shown = useMemo(() => (search === "" ? customers : filterCustomers(index(), search)), [customers, index, search]);
+  // The typed character is drawn first; the list follows the search a moment later.
+  const listed = useDeferredValue(search);
+  const shown = useMemo(() => (listed === "" ? customers : filterCustomers(index(), listed)), [customers, index, listed]);
   const field = (key: keyof CustomerForm) => (value: string) => setForm((current) => ({ ...current, [key]: value }));
 
   const leaveEditing = () => {
