@@ -1,5 +1,6 @@
 import { ArrowDownRight, ArrowUpRight, PiggyBank, RefreshCw, Wallet } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { ClampedText } from "../../components/ClampedText";
 import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
 import { GroupedDigits } from "../../components/GroupedDigits";
@@ -154,9 +155,7 @@ export function ReportsScreen() {
             renderCells={(order) => (
               <>
                 <td className="max-w-xs px-3 py-2 font-medium">
-                  <div className="line-clamp-2 [overflow-wrap:anywhere]" title={order.customer_name}>
-                    {order.customer_name}
-                  </div>
+                  <ClampedText text={order.customer_name} as="div" />
                 </td>
                 <td className="px-3 py-2">{`#${order.id}`}</td>
                 <td className="px-3 py-2">{grouped(order.total_amount)}</td>
