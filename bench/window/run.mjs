@@ -5,7 +5,7 @@
 // change (X damage, then a grab of the window). See README.md.
 //
 //   node bench/window/run.mjs [idle] [clicks] [keys] [dialog] [memory]   (default: all)
-// BENCH_RUNS (default 5), IDLE_SECONDS (default 20), SETTLE_SECONDS (default 10), BENCH_SHOTS (folder for
+// BENCH_SCREEN (default 1280x800), BENCH_RUNS (default 5), IDLE_SECONDS (default 20), SETTLE_SECONDS (default 10), BENCH_SHOTS (folder for
 // the screenshots, default bench/window/shots), BENCH_ENV="NAME=value ..."
 // passes variables to the executable (to compare settings), BENCH_TABS=orders,customers
 // limits the screens.
@@ -28,6 +28,7 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const IDLE_SECONDS = Number(process.env.IDLE_SECONDS ?? 20);
 const SETTLE_SECONDS = Number(process.env.SETTLE_SECONDS ?? 10);
 const SHOTS = process.env.BENCH_SHOTS ?? join(here, "shots");
+const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
 const extraEnv = Object.fromEntries(
   (process.env.BENCH_ENV ?? "").split(/\s+/).filter(Boolean).map((kv) => [kv.slice(0, kv.indexOf("=")), kv.slice(kv.indexOf("=") + 1)]),
 );
@@ -132,7 +133,7 @@ const toPng = (ppm) => {
 
 // --- the run ---------------------------------------------------------------
 
-const xvfb = await startXvfb("1280x800x24");
+const xvfb = await startXvfb(`${SCREEN}x24`);
 const env = { ...process.env, DISPLAY: xvfb.display };
 const openbox = spawn("openbox", [], { env, stdio: "ignore" });
 const tools = mkdtempLike("brovan-window-bench-");
@@ -170,7 +171,7 @@ try {
   if (!pids) throw new Error("the window's processes were not found");
   const win = windowOf(pids.ui, env);
   await xw.ask(`window ${win.toString(16)}`);
-  console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; window 1280x800 under openbox; load ${load()}`);
+  console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; window ${SCREEN} under openbox; load ${load()}`);
   if (Object.keys(extraEnv).length) console.log(`executable's environment: ${process.env.BENCH_ENV}`);
 
   const wait = (script, what) => waitUntil(session, script, what);
