@@ -1,6 +1,7 @@
 import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { resetWithoutPseudo } from "./src/build/resetWithoutPseudo";
 
 const folder = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 const entry = folder("./src/main.tsx");
@@ -36,6 +37,8 @@ const code = (id: string) => id.startsWith(src) || id.includes("/node_modules/")
 
 export default defineConfig({
   plugins: [react(), tailwindcss(), startupModules()],
+  // Runs on the style sheet Tailwind has generated.
+  css: { postcss: { plugins: [resetWithoutPseudo] } },
   build: {
     outDir: "dist",
     emptyOutDir: true,

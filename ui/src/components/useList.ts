@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { RpcClient } from "../lib/RpcClient";
+import { useEffectAfterPaint } from "./useEffectAfterPaint";
 
 /**
- * A screen's list: loaded when the screen opens and on `reload`. A failed
- * load goes to the console only and leaves the list as it was.
+ * A screen's list: loaded once the opened screen is drawn, and on `reload`.
+ * A failed load goes to the console only and leaves the list as it was.
  */
 export function useList<T>(command: string, payload?: object) {
   const [rows, setRows] = useState<T[]>([]);
@@ -16,7 +17,7 @@ export function useList<T>(command: string, payload?: object) {
       console.error(error);
     }
   }, [command, key]);
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void reload();
   }, [reload]);
   return { rows, reload };

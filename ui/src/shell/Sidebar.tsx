@@ -13,8 +13,10 @@ interface SidebarProps {
 }
 
 export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut }: SidebarProps) {
+  // No colour transition: the highlight would be redrawn frame after frame
+  // while the new screen is drawn, and without a GPU each frame delays it.
   const itemClass = (active: boolean) =>
-    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium transition-colors ${
+    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium ${
       active
         ? "bg-indigo-600 text-white shadow-md shadow-indigo-500/30"
         : "text-slate-600 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-300 dark:hover:bg-slate-800 dark:hover:text-white"

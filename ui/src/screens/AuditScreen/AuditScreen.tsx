@@ -1,5 +1,6 @@
 import { ClipboardList, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { WindowedTable } from "../../components/WindowedTable";
 import type { AuditLog } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
@@ -50,7 +51,7 @@ export function AuditScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 

@@ -1,5 +1,6 @@
 import { Building2 } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { mergeLine, sameService, type CartLine } from "../../desk/cart";
 import { CartTable, CartTotal } from "../../desk/CartTable";
@@ -60,7 +61,7 @@ export function CorporateScreen({ user }: ScreenProps) {
   const print = useDeskPrint(data.activeOrders, data.customers);
   const approval = useSingleFlight();
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 

@@ -1,5 +1,6 @@
 import { Building2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
@@ -68,12 +69,12 @@ export function DealerScreen({ user }: ScreenProps) {
   const quickAdd = useQuickAdd(load, form.setCustomerId);
   const print = useDeskPrint(data.activeOrders, data.customers);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 
   // Once per opening, beside the loading. A rate the user typed meanwhile is kept.
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     const request = new AbortController();
     void fetchUsdRate(settings.rateFeedUrl, request.signal).then((feed) => {
       if (request.signal.aborted || rateEdited.current) return;

@@ -1,5 +1,6 @@
 import { CreditCard, Search, Trash2, Wallet } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { useSingleFlight } from "../../components/useSingleFlight";
 import { ClampedText } from "../../components/ClampedText";
 import { WindowedTable } from "../../components/WindowedTable";
@@ -51,7 +52,7 @@ export function DebtsScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void loadDebts();
     RpcClient<Customer[]>("get_customers")
       .then((list) => setCustomers(Array.isArray(list) ? list : []))

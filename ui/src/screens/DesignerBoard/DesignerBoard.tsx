@@ -1,5 +1,6 @@
 import { Brush, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { flushSync } from "react-dom";
 import { RpcClient } from "../../lib/RpcClient";
 import { settings } from "../../lib/settings";
@@ -41,7 +42,7 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
     const socket = SyncSocket(settings.syncServiceBUrl);
     socket.on("connect", () => console.log("Connected to sync server"));

@@ -1,5 +1,6 @@
 import { ShoppingCart } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, posAmounts } from "../../desk/ActiveOrdersList";
 import { mergeLine, sameService, type CartLine } from "../../desk/cart";
 import { CartTable, CartTotal } from "../../desk/CartTable";
@@ -36,7 +37,7 @@ export function PosScreen({ user }: ScreenProps) {
   const [panel, setPanel] = useState(initialPanel);
   const print = useDeskPrint(data.activeOrders, data.customers);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
   const liveReload = useCallback(() => void reloadActive(), [reloadActive]);

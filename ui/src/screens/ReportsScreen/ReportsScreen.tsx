@@ -1,5 +1,6 @@
 import { ArrowDownRight, ArrowUpRight, PiggyBank, RefreshCw, Wallet } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ClampedText } from "../../components/ClampedText";
 import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
@@ -41,7 +42,7 @@ export function ReportsScreen() {
     await quietly<OrderSummary[]>("get_active_orders", undefined, setOrders);
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 

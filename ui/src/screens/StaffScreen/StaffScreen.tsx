@@ -1,5 +1,6 @@
 import { Banknote, History, Pencil, Shield, Trash2, UserPlus, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useRef, useState, type FormEvent } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { flushSync } from "react-dom";
 import { AmountField } from "../../components/AmountField";
 import { inputClass, labelClass, panelClass } from "../../components/formStyles";
@@ -71,7 +72,7 @@ export function StaffScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void loadUsers();
   }, [loadUsers]);
 
