@@ -1,4 +1,5 @@
 import { useCallback, useState } from "react";
+import type { CommandArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import { useEffectAfterPaint } from "./useEffectAfterPaint";
 
@@ -6,12 +7,12 @@ import { useEffectAfterPaint } from "./useEffectAfterPaint";
  * A screen's list: loaded once the opened screen is drawn, and on `reload`.
  * A failed load goes to the console only and leaves the list as it was.
  */
-export function useList<T>(command: string, payload?: object) {
-  const [rows, setRows] = useState<T[]>([]);
+export function useList<C extends ListCommand>(command: C, payload?: CommandArgs<C>) {
+  const [rows, setRows] = useState<ListRow<C>[]>([]);
   const key = payload === undefined ? "" : JSON.stringify(payload);
   const reload = useCallback(async () => {
     try {
-      const list = await RpcClient<T[]>(command, key === "" ? undefined : JSON.parse(key));
+      const list: unknown = await RpcClient(command, key === "" ? undefined : JSON.parse(key));
       setRows(Array.isArray(list) ? list : []);
     } catch (error) {
       console.error(error);
