@@ -1,7 +1,7 @@
 import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
-import { resetWithoutPseudo } from "./src/build/resetWithoutPseudo";
+import { resetWithoutPseudo } from "./src/build/resetWithoutPseudo.ts";
 
 const folder = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 const entry = folder("./src/main.tsx");
