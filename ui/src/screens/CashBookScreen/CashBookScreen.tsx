@@ -4,7 +4,7 @@ import { ClampedText } from "../../components/ClampedText";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
-import { WindowedTable } from "../../components/WindowedTable";
+import { WindowedTable, type Column } from "../../components/WindowedTable";
 import { parseTimestamp } from "../../lib/dates";
 import { amountValue } from "../../lib/amount";
 import { uzDateTime, uzNumber } from "../../lib/uzFormat";
@@ -61,7 +61,22 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
     });
   };
 
-  const columns = ["ID", "Sabab", "Summa (so'm)", "Sana", ...(admin ? ["Amal"] : [])];
+  const columns: Column<Expense>[] = [
+    { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (e) => `#${e.id}` },
+    { header: "Sabab", className: "min-w-[8rem] max-w-[28rem] px-3 py-3", cell: (e) => <ClampedText text={e.reason} /> },
+    {
+      header: "Summa (so'm)",
+      className: (e) =>
+        `whitespace-nowrap px-3 py-3 font-semibold ${e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`,
+      cell: signedAmount,
+    },
+    {
+      header: "Sana",
+      className: "whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400",
+      cell: (e) => uzDateTime(parseTimestamp(e.created_at)),
+    },
+    ...(admin ? [{ header: "Amal", className: "px-3 py-3", cell: (e: Expense) => remove.button(e.id) }] : []),
+  ];
 
   return (
     <div className="space-y-6">
@@ -109,29 +124,6 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         rowKey={(e) => e.id}
         actionsLast={admin}
         empty="Xarajatlar topilmadi."
-        renderCells={(e) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{e.id}</td>
-            <td className="min-w-[8rem] max-w-[28rem] px-3 py-3">
-              <ClampedText text={e.reason} />
-            </td>
-            <td
-              className={`whitespace-nowrap px-3 py-3 font-semibold ${
-                e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"
-              }`}
-            >
-              {signedAmount(e)}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400">
-              {uzDateTime(parseTimestamp(e.created_at))}
-            </td>
-            {admin && (
-              <td className="px-3 py-3">
-                {remove.button(e.id)}
-              </td>
-            )}
-          </>
-        )}
       />
       {remove.element}
     </div>

@@ -147,21 +147,20 @@ export function ReportsScreen() {
         ) : (
           // Every debtor of thousands of open orders, only those in view in the page.
           <WindowedTable
-            columns={["Mijoz / Kompaniya", "Buyurtma ID", "Umumiy Summa", "Qoldiq Qarz"]}
             rows={debtors}
             rowKey={(order) => order.id}
             empty={null}
             viewHeight={480}
-            renderCells={(order) => (
-              <>
-                <td className="max-w-xs px-3 py-2 font-medium">
-                  <ClampedText text={order.customer_name} as="div" />
-                </td>
-                <td className="px-3 py-2">{`#${order.id}`}</td>
-                <td className="px-3 py-2">{grouped(order.total_amount)}</td>
-                <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
-              </>
-            )}
+            columns={[
+              { header: "Mijoz / Kompaniya", className: "max-w-xs px-3 py-2 font-medium", cell: (order) => <ClampedText text={order.customer_name} as="div" /> },
+              { header: "Buyurtma ID", className: "px-3 py-2", cell: (order) => `#${order.id}` },
+              { header: "Umumiy Summa", className: "px-3 py-2", cell: (order) => grouped(order.total_amount) },
+              {
+                header: "Qoldiq Qarz",
+                className: "px-3 py-2 font-semibold text-rose-600 dark:text-rose-400",
+                cell: (order) => `${grouped(order.debt_amount)} so'm`,
+              },
+            ]}
           />
         )}
       </div>
