@@ -180,15 +180,14 @@ interface CardProps {
 function Card({ testId, label, value, note, icon, look }: CardProps) {
   return (
     <div className={panelClass} data-testid={testId}>
+      {/* The figure has the card's whole width under its label and icon: at 1024 px a third of the screen holds eight digits on one line. */}
       <div className="flex items-start justify-between gap-3">
-        <div className="min-w-0">
-          <p className="text-sm text-slate-500 dark:text-slate-400">{label}</p>
-          <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
-            <GroupedDigits text={value} />
-          </p>
-        </div>
+        <p className="min-w-0 text-sm text-slate-500 dark:text-slate-400">{label}</p>
         <span className={`shrink-0 rounded-xl p-2.5 ${look}`}>{icon}</span>
       </div>
+      <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
+        <GroupedDigits text={value} />
+      </p>
       <p className="mt-3 text-xs text-slate-500 dark:text-slate-400">{note}</p>
     </div>
   );
