@@ -65,7 +65,8 @@ before(async () => {
       items: [{ service_id: 1, quantity: 3, price: 12_500_000, unit: "dona" }],
       taskDescription: i === 199 ? `${EMOJI}\n${LONG_NAME}` : null,
       paymentType: i % 4 === 0 ? "naqd" : "nasiya",
-      debtDeadline: "2031-01-01T00:00:00.000Z",
+      // Every third debt is overdue: its badge is the widest.
+      debtDeadline: i % 3 === 1 ? "2020-01-01T00:00:00.000Z" : "2031-01-01T00:00:00.000Z",
       initialPayment: 1_000_000,
     });
   }
@@ -148,11 +149,12 @@ const DESK_CELLS = {
 const SEND_ROW = `${DESK_ROW}:has(button[title="Pechatga yuborish / Tasdiqlash"])`;
 // A row with its cells, not the empty-list line shown while the debts load.
 const DEBT_ROW = "table[aria-label=Qarzlar] tbody tr:has(td:nth-child(2))";
+const OVERDUE_ROW = `${DEBT_ROW}:has([data-look=overdue])`;
 const DEBT_CELLS = {
   date: "td:nth-child(1)",
   id: "td:nth-child(2)",
   customer: "td:nth-child(3) > div",
-  amount: "td:nth-child(4) > span",
+  amount: "td:nth-child(4)",
   deadline: "td:nth-child(5)",
   status: "td:nth-child(6) > span",
 };
@@ -177,11 +179,13 @@ describe("the real window at the counter's sizes", () => {
           writeFileSync(join(artifacts, `window-desk-${tab}-${width}x${height}-${theme}.png`), await session.screenshot());
         }
         await openTab("debts");
-        await waitFor(`return !!document.querySelector(${JSON.stringify(DEBT_ROW)})`, "the debts list");
-        const seen = await session.execute(ROW_PARTS, [DEBT_ROW, DEBT_CELLS]);
-        assert.ok(seen.buttons >= 1, `debts: ${seen.buttons} buttons`);
-        assert.ok(seen.height < 200, `debts: a row of ${seen.height} px`);
-        faults.push(...seen.faults.map((f) => `debts ${theme}: ${f}`));
+        await waitFor(`return !!document.querySelector(${JSON.stringify(OVERDUE_ROW)})`, "the debts list");
+        for (const row of [DEBT_ROW, OVERDUE_ROW]) {
+          const seen = await session.execute(ROW_PARTS, [row, DEBT_CELLS]);
+          assert.ok(seen.buttons >= 1, `debts: ${seen.buttons} buttons`);
+          assert.ok(seen.height < 200, `debts: a row of ${seen.height} px`);
+          faults.push(...seen.faults.map((f) => `debts ${theme}${row === OVERDUE_ROW ? " (overdue)" : ""}: ${f}`));
+        }
         await drawn();
         writeFileSync(join(artifacts, `window-debts-${width}x${height}-${theme}.png`), await session.screenshot());
       }
@@ -254,13 +258,13 @@ describe("X input on the desk", () => {
       x("key", "Escape");
       await waitFor(`return document.querySelector('input[aria-label="Narxi"]').value !== ""`, `the price of ${name}`);
       x("key", "Return");
-      await waitFor(`return document.querySelectorAll("[data-testid=cart] tbody tr [data-cell=name]").length > ${SERVICES.indexOf(name)}`, `${name} in the cart`);
+      await waitFor(`return document.querySelectorAll("[data-testid=cart] tbody tr button").length > ${SERVICES.indexOf(name)}`, `${name} in the cart`);
     }
     const cart = await session.execute(`
       const lines = [];
       for (const row of document.querySelectorAll("[data-testid=cart] tbody tr")) {
         row.scrollIntoView({ block: "center" });
-        const text = row.querySelector("[data-cell=name]").firstElementChild.firstChild;
+        const text = document.createTreeWalker(row.querySelector("td"), NodeFilter.SHOW_TEXT).nextNode();
         // Where each character starts a new line of the drawn name.
         const breaks = [];
         let top = null;
@@ -279,7 +283,7 @@ describe("X input on the desk", () => {
           const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
           return r.right > innerWidth || !hit || !el.contains(hit) || el.scrollWidth > el.clientWidth;
         }).map((el) => el.textContent || el.getAttribute("aria-label"));
-        lines.push({ breaks, hidden, sums: [...row.querySelectorAll("td")].slice(1, 4).map((td) => td.textContent.replace(/\s/g, " ")) });
+        lines.push({ breaks, hidden, sums: [...row.querySelectorAll("td")].slice(1, 4).map((td) => td.textContent.replace(/\\s/g, " ")) });
       }
       return lines;`);
     await drawn();
@@ -312,7 +316,8 @@ describe("the page keeps its place", () => {
     };
     await wheel();
     assert.ok((await scrolled()) > 200, "the desk scrolls down");
-    for (const tab of ["customers", "debts", "orders"]) {
+    // Screens opened before, whose pages are as long as the desk's.
+    for (const tab of ["corporate", "dealers", "orders"]) {
       const entry = await session.execute(`const r = document.querySelector('aside [data-tab="${tab}"]').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
       await clickAt(origin, entry.x, entry.y);
       await waitFor(`return document.querySelector('aside [data-tab="${tab}"]').getAttribute("aria-current") === "page"`, `${tab} opened`);

@@ -83,9 +83,10 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
       <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Kassa (Kirim / Chiqim)</h2>
       <form
         onSubmit={submit}
-        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end"
+        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[1fr_1fr_auto] md:items-end xl:grid-cols-[2fr_1fr_1fr_auto]"
       >
-        <label className="block">
+        {/* A row of its own below 1280 px, so its example text shows whole. */}
+        <label className="block md:col-span-3 xl:col-span-1">
           <span className={label}>Sabab (kimdan/kimga, nima uchun)</span>
           <input
             required

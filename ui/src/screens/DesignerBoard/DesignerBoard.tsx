@@ -102,7 +102,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
           <RefreshCw className="h-5 w-5" />
         </button>
       </div>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+      {/* A card needs about 300 px for its three tabs and its buttons on one line each: two beside the menu at 1024 px, four from 1536. */}
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4">
         {designers.map((designer) => (
           <DesignerCard
             key={designer.id}

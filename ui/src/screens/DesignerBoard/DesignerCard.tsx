@@ -147,7 +147,7 @@ function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
             role="tab"
             aria-selected={tab === key}
             onClick={() => onTab(designer.id, key)}
-            className={`flex items-center justify-center whitespace-pre rounded-lg px-2 py-1.5 text-xs font-semibold ${
+            className={`flex min-w-0 flex-wrap items-center justify-center whitespace-pre-wrap rounded-lg px-2 py-1.5 text-xs font-semibold ${
               tab === key
                 ? "bg-white text-indigo-600 shadow-sm dark:bg-slate-700 dark:text-indigo-300"
                 : "text-slate-500 hover:text-slate-700 dark:text-slate-400 dark:hover:text-slate-200"
@@ -172,7 +172,7 @@ interface OrderTileProps {
 function OrderTile({ order, actions, busy, onStatus }: OrderTileProps) {
   const task = order.task_description ?? "";
   const button =
-    "mt-3 flex w-full items-center justify-center gap-1 whitespace-pre rounded-lg py-2 text-sm font-semibold text-white disabled:cursor-wait disabled:opacity-60";
+    "mt-3 flex w-full flex-wrap items-center justify-center gap-1 whitespace-pre-wrap rounded-lg px-2 py-2 text-sm font-semibold text-white disabled:cursor-wait disabled:opacity-60";
   return (
     <article
       data-order-id={order.id}
