@@ -328,6 +328,25 @@ describe("the page keeps its place", () => {
     }
   });
 
+  it("typing the dollar rate over the fallback moves nothing below it", async () => {
+    await resize(1024, 768);
+    await openTab("dealers");
+    await session.execute(`[...document.querySelectorAll("main button[aria-pressed]")].find((b) => b.textContent.includes("USD")).click()`);
+    await waitFor("return !!document.querySelector('[data-testid=rate-fallback]')", "the fallback rate's warning");
+    const origin = await pageOrigin();
+    const field = await session.execute(`const el = document.querySelector('input[aria-label="Dollor kursi"]'); el.scrollIntoView({ block: "center" }); const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+    await drawn();
+    const below = () => session.execute("return Math.round(document.querySelector('main input[placeholder^=\"-- \"], main input[placeholder*=\"izlang\"]')?.getBoundingClientRect().top ?? -1)");
+    const before = await below();
+    assert.notEqual(before, -1, "the customer field below the rate");
+    await clickAt(origin, field.x, field.y);
+    x("key", "End", "BackSpace");
+    x("type", "5");
+    await waitFor("return !document.querySelector('[data-testid=rate-fallback]')", "the warning giving way to the typed rate");
+    await drawn();
+    assert.equal(await below(), before);
+  });
+
   it("opening a stock receipt moves none of the list's columns", async () => {
     await resize(1024, 768);
     await rpc("create_material", { name: "Banner (qalin)", unit: "kv.m", initialQuantity: 12.5 });
