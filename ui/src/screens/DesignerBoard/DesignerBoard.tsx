@@ -24,6 +24,12 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
   const [tabs, setTabs] = useState<Record<number, CardTab>>({});
   const [busy, setBusy] = useState<ReadonlySet<number>>(new Set());
   const sending = useRef(new Set<number>());
+  // Each card's tiles are on the shared list window (useListWindow), which
+  // windows the rows of one scrolling box. The cards themselves cannot be:
+  // they stand in a grid of one to four columns in the page's own scroll,
+  // with heights that follow their tabs, so the board draws a far card as its
+  // kept height instead (useNearCards), and content-visibility spares the web
+  // view the layout of those empty boxes.
   const cards = useNearCards();
 
   // Loadings may overlap (event, refresh, action); whichever answers last is shown.
