@@ -22,19 +22,20 @@ interface CartTableProps {
  * The cart's lines with their sums; "Savatcha bo'sh" while empty. The columns
  * have fixed widths, so a long name wraps between its words (a single run
  * longer than the column breaks where it must) and the sums and the delete
- * button stay in view in the desk's narrow column at 1024 px; a sum wraps
- * before its "so'm", never inside its digits.
+ * button stay in view in the desk's narrow column at 1024 px; the sums, in
+ * small print, wrap before their "so'm", not inside their digits.
  */
 export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) {
-  const th = "px-2 py-2 text-left text-xs font-semibold uppercase text-slate-500 dark:text-slate-400";
+  const th = "px-1.5 py-2 text-left text-[11px] font-semibold uppercase text-slate-500 dark:text-slate-400";
+  const sum = "px-1.5 py-2 text-xs";
   return (
     <div className="rounded-xl border border-slate-200 dark:border-slate-700">
       <table className="w-full table-fixed text-sm" data-testid="cart">
         <colgroup>
           <col />
-          <col className="w-24" />
           <col className="w-20" />
-          <col className="w-28" />
+          <col className="w-[3.75rem]" />
+          <col className="w-[5.5rem]" />
           <col className="w-9" />
         </colgroup>
         <thead className="bg-slate-50 dark:bg-slate-800/60">
@@ -56,12 +57,12 @@ export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) 
           ) : (
             cart.map((line, i) => (
               <tr key={i} className="align-top text-slate-700 dark:text-slate-200">
-                <td className="px-2 py-2 font-medium" data-cell="name">
+                <td className="px-1.5 py-2 font-medium" data-cell="name">
                   <ClampedText text={line.name ?? line.custom_name} lines={3} />
                 </td>
-                <td className="px-2 py-2">{soum(line.price)}</td>
-                <td className="px-2 py-2">{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
-                <td className="px-2 py-2 font-semibold">{soum(lineAmount(line.price, line.quantity))}</td>
+                <td className={sum}>{soum(line.price)}</td>
+                <td className={sum}>{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
+                <td className={`${sum} font-semibold`}>{soum(lineAmount(line.price, line.quantity))}</td>
                 <td className="px-1 py-1.5 text-right">
                   <button type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-900/30">
                     <Trash2 className="h-4 w-4" />

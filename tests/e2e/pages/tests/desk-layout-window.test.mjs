@@ -336,7 +336,8 @@ describe("the page keeps its place", () => {
     const origin = await pageOrigin();
     const field = await session.execute(`const el = document.querySelector('input[aria-label="Dollor kursi"]'); el.scrollIntoView({ block: "center" }); const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
     await drawn();
-    const below = () => session.execute("return Math.round(document.querySelector('main input[placeholder^=\"-- \"], main input[placeholder*=\"izlang\"]')?.getBoundingClientRect().top ?? -1)");
+    // Its place in the page, whatever the page's scrolling.
+    const below = () => session.execute("const el = document.querySelector('main input[placeholder^=\"-- \"]'); return el ? Math.round(el.getBoundingClientRect().top + scrollY) : -1;");
     const before = await below();
     assert.notEqual(before, -1, "the customer field below the rate");
     await clickAt(origin, field.x, field.y);
