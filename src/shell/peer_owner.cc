@@ -86,6 +86,10 @@ CommandResult<uid_t> loopback_peer_owner(int fd) {
     if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
         h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
       auto* msg = static_cast<inet_diag_msg*>(NLMSG_DATA(h));
+      // A socket its process has closed (or one in time-wait) has no inode
+      // and reports uid 0: it belongs to nobody any more, so it is nobody's
+      // connection, least of all root's.
+      if (msg->idiag_inode == 0) return fail("the peer's socket is closed");
       return static_cast<uid_t>(msg->idiag_uid);
     }
   }

@@ -11,8 +11,9 @@
 
 // The owner uid of the socket at the other end of accepted IPv4 TCP socket
 // `fd`, when that end is on this machine. Fails when the kernel does not
-// know the socket (a peer elsewhere) or the query itself fails; callers
-// treat a failure as a stranger.
+// know the socket (a peer elsewhere), when the peer's socket is no longer
+// open in any process (closed, time-wait), or when the query itself fails;
+// callers treat a failure as a stranger.
 CommandResult<uid_t> loopback_peer_owner(int fd);
 
 #endif  // BROVAN_SHELL_PEER_OWNER_H_

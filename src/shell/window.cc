@@ -18,6 +18,7 @@
 #include "lib/task_runtime.h"
 #include "lib/text_format.h"
 #include "shell/gpu_drawing.h"
+#include "shell/account_port.h"
 #include "shell/local_server.h"
 
 namespace {
