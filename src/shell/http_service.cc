@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -27,6 +28,11 @@ using Clock = std::chrono::steady_clock;
 // How long a closed connection still drops what its client sends, so the
 // answer before it is read rather than lost to a reset.
 constexpr std::chrono::milliseconds kLinger{1000};
+// Another account's connection is answered only after this pause: a crowd
+// that reconnects as soon as it is answered then opens a connection a
+// second per client instead of as fast as the accept path takes them, and
+// cannot keep the listen queue long in front of the owner's connection.
+constexpr std::chrono::milliseconds kStrangerPause{1000};
 // Accepted per wake-up before the connections' own events are looked at.
 constexpr size_t kAcceptBatch = 256;
 constexpr uint64_t kListenId = 0, kWakeId = 1;
@@ -126,6 +132,7 @@ class HttpService::Loop {
         }
       }
       sweep();
+      answer_strangers();
     }
     close_all();
   }
@@ -157,6 +164,7 @@ class HttpService::Loop {
 
   int timeout() {
     Clock::time_point next = next_sweep_;
+    if (!strangers_.empty()) next = std::min(next, strangers_.front().at);
     if (!listening_) next = std::min(next, accept_paused_until_);
     if (next == Clock::time_point::max()) return -1;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -186,6 +194,7 @@ class HttpService::Loop {
   }
 
   void close_all() {
+    strangers_.clear();
     connections_.clear();
     awaiting_ = served_ = 0;
   }
@@ -214,9 +223,9 @@ class HttpService::Loop {
         }
         return;
       }
-      auto owner = loopback_peer_owner(fd.get());
+      auto owner = owners_.owner_of(fd.get());
       if (!owner || *owner != options_.owner) {
-        answer_and_close(fd.get(), foreign_);
+        hold_stranger(std::move(fd));
         continue;
       }
       // Full: closed at once, never left hanging.
@@ -234,6 +243,21 @@ class HttpService::Loop {
       set_deadline(*c, Clock::now() + options_.head_deadline);
       ++awaiting_;
       connections_.emplace(c->id, std::move(c));
+    }
+  }
+
+  // A stranger's connection waits, unread, for its answer; beyond as many
+  // as the limits allow it is answered at once.
+  void hold_stranger(UniqueFd fd) {
+    if (strangers_.size() >= 2 * options_.connections) return answer_and_close(fd.get(), foreign_);
+    strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
+  }
+
+  void answer_strangers() {
+    Clock::time_point now = Clock::now();
+    while (!strangers_.empty() && strangers_.front().at <= now) {
+      answer_and_close(strangers_.front().fd.get(), foreign_);
+      strangers_.pop_front();
     }
   }
 
@@ -495,6 +519,12 @@ class HttpService::Loop {
   std::string foreign_;
   std::vector<char> read_buffer_;
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+  struct Stranger {
+    Clock::time_point at;  // when it is answered
+    UniqueFd fd;
+  };
+  std::deque<Stranger> strangers_;
+  PeerOwners owners_;
   size_t awaiting_ = 0, served_ = 0;
   uint64_t next_id_ = 2, next_request_ = 1;
   Clock::time_point next_sweep_ = Clock::time_point::max();

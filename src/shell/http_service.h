@@ -5,8 +5,9 @@
 // another.
 //
 // - A connection is taken only from a live socket of the owner's account
-//   (peer_owner.h): any other is answered `foreign` and closed on accept,
-//   before a byte of it is read.
+//   (peer_owner.h): any other is answered `foreign` and closed without a
+//   byte of it read, a second after its accept, so that a crowd which
+//   reconnects at once cannot keep the listen queue full.
 // - A head must be whole within the head deadline (the first from the
 //   accept, a later one from its first byte) and within the connection's
 //   memory (431); between requests a kept-alive connection may idle for

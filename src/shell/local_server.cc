@@ -94,14 +94,14 @@ CommandResult<void> LocalServer::bind(int port) {
 
 CommandResult<void> LocalServer::start() {
   if (!listening_.valid()) return fail("the page server is not bound");
-  // Each connection is one descriptor; the rest of the process needs some
-  // too.
+  // Each connection is one descriptor, and each stranger's waiting for its
+  // answer; the rest of the process needs some too.
   constexpr size_t kReserve = 512;
-  size_t files = raise_open_file_limit(2 * limits_.connections + kReserve);
+  size_t files = raise_open_file_limit(4 * limits_.connections + kReserve);
   HttpServiceOptions options;
   options.owner = served_user_;
   options.connections =
-      files > kReserve + 128 ? std::min(limits_.connections, (files - kReserve) / 2) : size_t{64};
+      files > kReserve + 256 ? std::min(limits_.connections, (files - kReserve) / 4) : size_t{64};
   options.head_deadline = limits_.head_deadline;
   options.max_head_bytes = kConnectionMemoryBytes;
   options.max_body_bytes = kMaxRpcBodyBytes;

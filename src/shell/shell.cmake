@@ -60,6 +60,13 @@ add_custom_command(OUTPUT ${BROVAN_PAGES_CC}
 add_executable(brovantelsima
   ${CMAKE_SOURCE_DIR}/src/main.cc
   ${CMAKE_SOURCE_DIR}/src/shell/window.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/bridge.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/core_modules.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/automation.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/printing.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/crash_reload.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/app_setup.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/single_instance.cc
   ${BROVAN_PAGES_CC})
 target_link_libraries(brovantelsima PRIVATE brovan_shell_core PkgConfig::GTK3 PkgConfig::WEBKIT)
 if(BROVAN_DEV_SERVER)
