@@ -117,7 +117,8 @@ double fresh_request(int port, const std::string& request) {
     in.append(chunk, static_cast<size_t>(n));
     size_t head = in.find("\r\n\r\n");
     size_t at = in.find("Content-Length: ");
-    if (head == std::string::npos || at == std::string::npos || in.compare(0, 12, "HTTP/1.1 200") != 0)
+    if (head == std::string::npos || at == std::string::npos ||
+        in.compare(0, 12, "HTTP/1.1 200") != 0)
       continue;
     if (in.size() >= head + 4 + std::stoul(in.substr(at + 16))) {
       took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -153,9 +154,10 @@ void measure(LocalServer& server, int crowds, std::chrono::seconds duration) {
 
   const std::string page = "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
   const std::string body = R"({"command":"get_services"})";
-  const std::string command = "POST /api/rpc HTTP/1.1\r\nHost: " + host +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string command =
+      "POST /api/rpc HTTP/1.1\r\nHost: " + host +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
   std::vector<double> pages, commands;
   int timeouts = 0;
   auto end = Clock::now() + duration;

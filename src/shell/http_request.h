@@ -19,9 +19,9 @@
 
 // The transport's own refusal texts.
 namespace http_text {
-extern const char kMalformedHead[];    // 400: a head or body framing out of form
-extern const char kTransferCoding[];   // 501: a transfer coding other than chunked
-extern const char kHeadTooLarge[];     // 431: a head over the connection's memory
+extern const char kMalformedHead[];   // 400: a head or body framing out of form
+extern const char kTransferCoding[];  // 501: a transfer coding other than chunked
+extern const char kHeadTooLarge[];    // 431: a head over the connection's memory
 }  // namespace http_text
 
 struct HttpField {

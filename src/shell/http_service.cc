@@ -99,8 +99,8 @@ void HttpResponder::answer(HttpAnswer answer) const {
 
 class HttpService::Loop {
  public:
-  Loop(UniqueFd listening, UniqueFd epoll, UniqueFd wake, HttpServiceOptions options,
-       Screen screen, Serve serve)
+  Loop(UniqueFd listening, UniqueFd epoll, UniqueFd wake, HttpServiceOptions options, Screen screen,
+       Serve serve)
       : listen_(std::move(listening)),
         epoll_(std::move(epoll)),
         wake_(std::move(wake)),
@@ -143,9 +143,9 @@ class HttpService::Loop {
     uint64_t id = 0;
     UniqueFd fd;
     Phase phase = kHead;
-    bool admitted = false;    // its first head has come
-    bool head_begun = true;   // the head awaited has begun (the first: on accept)
-    bool peer_done = false;   // the client sends nothing more
+    bool admitted = false;   // its first head has come
+    bool head_begun = true;  // the head awaited has begun (the first: on accept)
+    bool peer_done = false;  // the client sends nothing more
     bool keep_alive = true;
     std::string in;
     HttpRequest request;
@@ -266,13 +266,13 @@ class HttpService::Loop {
       if (flush(c)) advance(c);
       return;
     }
-    if ((events & (EPOLLERR | EPOLLHUP)) != 0 && c.phase != Connection::kLingering)
-      return close(c);
+    if ((events & (EPOLLERR | EPOLLHUP)) != 0 && c.phase != Connection::kLingering) return close(c);
     if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) == 0) return;
     for (int i = 0; i < 4; ++i) {
       ssize_t n = ::recv(c.fd.get(), read_buffer_.data(), read_buffer_.size(), MSG_DONTWAIT);
       if (n > 0) {
-        if (c.phase != Connection::kLingering) c.in.append(read_buffer_.data(), static_cast<size_t>(n));
+        if (c.phase != Connection::kLingering)
+          c.in.append(read_buffer_.data(), static_cast<size_t>(n));
         if (static_cast<size_t>(n) < read_buffer_.size()) break;
         continue;
       }
@@ -550,10 +550,9 @@ CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listenin
   ev.data.u64 = kListenId;
   if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, listening.get(), &ev) != 0)
     return fail(errno_text("epoll_ctl"));
-  std::unique_ptr<HttpService> service(
-      new HttpService(std::make_unique<Loop>(std::move(listening), std::move(epoll),
-                                             std::move(wake), std::move(options),
-                                             std::move(screen), std::move(serve))));
+  std::unique_ptr<HttpService> service(new HttpService(
+      std::make_unique<Loop>(std::move(listening), std::move(epoll), std::move(wake),
+                             std::move(options), std::move(screen), std::move(serve))));
   try {
     service->thread_ = std::thread([loop = service->loop_.get()] { loop->run(); });
   } catch (const std::system_error& e) {
@@ -562,33 +561,22 @@ CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listenin
   return service;
 }
 
-void HttpService::stop(const HttpAnswer& waiting_answer) {
-  if (!thread_.joinable()) return;
-  {
-    HttpResponder::Inbox& inbox = loop_->inbox();
-    std::lock_guard<std::mutex> lock(inbox.mutex);
-    inbox.stop = true;
-    inbox.stop_answer = waiting_answer;
-    inbox.wake();
-  }
-  thread_.join();
+void HttpService::stop(const HttpAnswer& waiting_answer) { halt(waiting_answer); }
+
+void HttpService::halt(const std::optional<HttpAnswer>& waiting_answer) {
   HttpResponder::Inbox& inbox = loop_->inbox();
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(inbox.mutex);
+      inbox.stop = true;
+      inbox.stop_answer = waiting_answer;
+      inbox.wake();
+    }
+    thread_.join();
+  }
   std::lock_guard<std::mutex> lock(inbox.mutex);
   inbox.open = false;  // later answers are dropped
   inbox.answers.clear();
 }
 
-HttpService::~HttpService() {
-  if (thread_.joinable()) {
-    {
-      HttpResponder::Inbox& inbox = loop_->inbox();
-      std::lock_guard<std::mutex> lock(inbox.mutex);
-      inbox.stop = true;
-      inbox.wake();
-    }
-    thread_.join();
-  }
-  HttpResponder::Inbox& inbox = loop_->inbox();
-  std::lock_guard<std::mutex> lock(inbox.mutex);
-  inbox.open = false;
-}
+HttpService::~HttpService() { halt(std::nullopt); }

@@ -97,6 +97,7 @@ class HttpService {
  private:
   class Loop;
   explicit HttpService(std::unique_ptr<Loop> loop);
+  void halt(const std::optional<HttpAnswer>& waiting_answer);
   std::unique_ptr<Loop> loop_;
   std::thread thread_;
 };

@@ -191,7 +191,8 @@ bool accepts_brotli(std::string_view accept_encoding) {
   return br_listed ? br : star;
 }
 
-HttpAnswer page_answer(PageStore& store, std::string_view path, const std::string* accept_encoding) {
+HttpAnswer page_answer(PageStore& store, std::string_view path,
+                       const std::string* accept_encoding) {
   const PageEntry* entry = resolve_page_entry(store.table(), path);
   if (entry == nullptr || entry->stream >= store.table().streams.size())
     return json_answer(404, rpc_error_body("no page file for " + std::string(path)));
@@ -199,7 +200,8 @@ HttpAnswer page_answer(PageStore& store, std::string_view path, const std::strin
   a.content_type = store.media_type(*entry);
   if (accept_encoding != nullptr && accepts_brotli(*accept_encoding)) {
     a.stored_body = store.compressed(*entry);
-    a.headers = {{"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
+    a.headers = {
+        {"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
     return a;
   }
   auto plain = store.decoded(*entry);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -374,27 +375,24 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
       {"PUT", [&](TestClient& c) { return c.put("/api/rpc", greet, "application/json"); }, 405,
        rpc_text::kMethod},
       {"DELETE", [&](TestClient& c) { return c.del("/api/rpc"); }, 405, rpc_text::kMethod},
-      {"text/plain", [&](TestClient& c) { return c.post("/api/rpc", greet, "text/plain"); },
-       415, rpc_text::kContentType},
+      {"text/plain", [&](TestClient& c) { return c.post("/api/rpc", greet, "text/plain"); }, 415,
+       rpc_text::kContentType},
       {"form",
        [&](TestClient& c) {
          return c.post("/api/rpc", greet, "application/x-www-form-urlencoded");
        },
        415, rpc_text::kContentType},
       {"not JSON",
-       [&](TestClient& c) { return c.post("/api/rpc", "{\"command\":", "application/json"); },
-       400, rpc_text::kNotJson},
+       [&](TestClient& c) { return c.post("/api/rpc", "{\"command\":", "application/json"); }, 400,
+       rpc_text::kNotJson},
       {"JSON without a command",
        [&](TestClient& c) { return c.post("/api/rpc", "[1,2]", "application/json"); }, 400,
        rpc_text::kNoCommand},
       {"command not a string",
-       [&](TestClient& c) {
-         return c.post("/api/rpc", R"({"command":5})", "application/json");
-       },
+       [&](TestClient& c) { return c.post("/api/rpc", R"({"command":5})", "application/json"); },
        400, rpc_text::kNoCommand},
-      {"over 1 MiB",
-       [&](TestClient& c) { return c.post("/api/rpc", big, "application/json"); }, 413,
-       rpc_text::kTooLarge},
+      {"over 1 MiB", [&](TestClient& c) { return c.post("/api/rpc", big, "application/json"); },
+       413, rpc_text::kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -802,9 +800,8 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
        http_text::kMalformedHead},
       {"length with a trailing blank", json_head + "Content-Length: " + n + " \r\n\r\n" + kGreet,
        400, http_text::kMalformedHead},
-      {"a 23-digit length",
-       json_head + "Content-Length: 10000000000000000000000\r\n\r\n" + kGreet, 400,
-       http_text::kMalformedHead},
+      {"a 23-digit length", json_head + "Content-Length: 10000000000000000000000\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
       {"a chunk size with a sign",
        json_head + "Transfer-Encoding: chunked\r\n\r\n+" + hex + "\r\n" + kGreet + "\r\n0\r\n\r\n",
        400, http_text::kMalformedHead},
@@ -829,7 +826,8 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
       ASSERT_TRUE(raw.send(c.bytes));
       auto r = raw.read(std::chrono::seconds(5));
       ASSERT_TRUE(r) << "no answer; got: " << raw.received();
-      EXPECT_EQ(r->headers.rfind("http/1.1 " + std::to_string(c.status) + " ", 0), 0u) << r->headers;
+      EXPECT_EQ(r->headers.rfind("http/1.1 " + std::to_string(c.status) + " ", 0), 0u)
+          << r->headers;
       EXPECT_TRUE(r->has_header("content-type: application/json")) << r->headers;
       EXPECT_TRUE(r->has_header("connection: close")) << r->headers;
       EXPECT_EQ(json::parse(r->body, nullptr, false), refusal(c.error)) << r->body;
@@ -1060,9 +1058,9 @@ pid_t fork_send_and_close_loop(uid_t attacker, int port_in, int report_out) {
   if (setgid(attacker) != 0 || setuid(attacker) != 0) _exit(2);
   int port = 0;
   if (::read(port_in, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(3);
-  std::string request =
-      rpc_request("127.0.0.1:" + std::to_string(port),
-                  R"({"command":"create_customer","payload":{"name":"Begona","phone":"+998900000000"}})");
+  std::string request = rpc_request(
+      "127.0.0.1:" + std::to_string(port),
+      R"({"command":"create_customer","payload":{"name":"Begona","phone":"+998900000000"}})");
   long sent = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   while (std::chrono::steady_clock::now() < until) {
@@ -1155,6 +1153,29 @@ TEST(LocalCommandService, AnotherAccountsQueuedRequestsRunNothingForAnOrdinaryOw
   EXPECT_TRUE(exited_cleanly(loop));
   EXPECT_EQ(outcome[0], 0);
   EXPECT_GT(outcome[1], 100) << "the loop never got going";
+}
+
+// A server that cannot have its event loop's descriptors says so from
+// start() instead of hanging then or when it is destroyed.
+TEST(LocalCommandService, AStartWithoutDescriptorsIsAnError) {
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);  // a hang ends the child unclean
+    bool reported = false;
+    {
+      Service s(dispatch_command, true, {}, /*started=*/false);
+      // No descriptor past the lowest free one, and no raising the limit.
+      int lowest = ::dup(0);
+      ::close(lowest);
+      rlimit none{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+      if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(3);
+      auto started = s.server().start();
+      reported = !started && started.error().find("Too many open files") != std::string::npos;
+      if (!reported) std::cerr << (started ? "started" : started.error()) << "\n";
+    }  // and its end does not wait for ever either
+    _exit(reported ? 0 : 1);
+  }
+  EXPECT_TRUE(exited_cleanly(child));
 }
 
 TEST(PageServer, SendsTheStoredBytesAsTheyAre) {
