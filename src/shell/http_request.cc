@@ -262,7 +262,11 @@ ChunkedBody::Outcome ChunkedBody::feed(std::string& in, std::string& out, size_t
     }
     size_t eol = left.find("\r\n");
     std::string_view seen = eol == std::string_view::npos ? left : left.substr(0, eol);
-    for (unsigned char c : seen)
+    // A CR that ends what has come may still get its LF.
+    std::string_view checked = seen;
+    if (eol == std::string_view::npos && !checked.empty() && checked.back() == '\r')
+      checked.remove_suffix(1);
+    for (unsigned char c : checked)
       if (!is_value_char(c)) outcome = kMalformed;
     if (outcome != kMore) break;
     if (eol == std::string_view::npos) {
