@@ -342,7 +342,9 @@ class HttpService::Loop {
     c.refusal = screen_(head);
     // The client waits to hear whether to send its body: it hears no.
     if (c.refusal && head.expects_continue) {
-      refuse(c, std::move(*c.refusal));
+      HttpAnswer refusal = std::move(*c.refusal);
+      c.refusal.reset();
+      refuse(c, std::move(refusal));
       return false;
     }
     if (!head.chunked && head.content_length > options_.max_body_bytes) {
