@@ -596,6 +596,63 @@ TEST(LocalCommandService, OneConnectionCarriesManyAndPipelinedRequests) {
   EXPECT_TRUE(d->has_header("content-type: text/html"));
 }
 
+// Eight clients placing orders and payments at once, over kept-alive and
+// fresh connections, some requests pipelined: every command runs once and
+// every order is whole.
+TEST(LocalCommandService, ConcurrentOrdersOverHttpAreAllWhole) {
+  Service s;
+  auto customer = s.app().call("create_customer", R"({"name":"Ali","phone":"+998901112233"})");
+  ASSERT_TRUE(customer.resolved) << customer.json;
+  const std::string order = json{
+      {"command", "create_order"},
+      {"payload",
+       {{"customerId", customer.value().get<int64_t>()},
+        {"items", json::array({{{"service_id", 1}, {"quantity", 2}, {"price", 500}}})},
+        {"paymentType", "nasiya"},
+        {"initialPayment", 100},
+        {"debtDeadline",
+         "2030-01-01"}}}}.dump();
+  auto payment = [](int64_t id) {
+    return json{{"command", "add_payment"},
+                {"payload", {{"orderId", id}, {"amount", 50}, {"paymentType", "Naqd"}}}}
+        .dump();
+  };
+  constexpr int kClients = 8, kOrders = 30;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c)
+    clients.emplace_back([&, c] {
+      std::optional<RawConnection> conn;
+      for (int i = 0; i < kOrders; ++i) {
+        if (!conn || (i + c) % 5 == 0) conn.emplace(s.server().port());
+        // Every third order goes out with a page request behind it.
+        bool pipelined = i % 3 == 0;
+        std::string bytes = rpc_request(s.host(), order);
+        if (pipelined) bytes += get_request(s.host(), "/about");
+        auto placed = conn->send(bytes) ? conn->read() : std::nullopt;
+        auto page = pipelined && placed ? conn->read() : std::nullopt;
+        json body = placed ? json::parse(placed->body, nullptr, false) : json();
+        if (!body.is_object() || body["success"] != true || (pipelined && !page)) {
+          ++failures;
+          continue;
+        }
+        auto paid = conn->send(rpc_request(s.host(), payment(body["data"].get<int64_t>())))
+                        ? conn->read()
+                        : std::nullopt;
+        if (!paid || json::parse(paid->body, nullptr, false)["success"] != true) ++failures;
+      }
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(s.reached(), kClients * kOrders * 2);
+  EXPECT_EQ(s.app().scalar("SELECT COUNT(*) FROM orders"), std::to_string(kClients * kOrders));
+  EXPECT_EQ(s.app().scalar("SELECT COUNT(*) FROM orders o WHERE o.paid_amount <> "
+                           "(SELECT COALESCE(SUM(amount), 0) FROM payments p WHERE p.order_id = "
+                           "o.id) OR o.paid_amount <> 150"),
+            "0");
+  EXPECT_EQ(s.app().scalar("PRAGMA integrity_check"), "ok");
+}
+
 long resident_kib() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
