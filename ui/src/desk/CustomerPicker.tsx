@@ -2,6 +2,7 @@ import { ChevronDown, Plus, User as UserIcon, X } from "lucide-react";
 import { useEffect, useId, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { useListWindow } from "../components/useListWindow";
 import type { Customer } from "../lib/records";
+import { layer } from "../lib/layers";
 
 export interface CustomerPickerTexts {
   label: string;
@@ -222,7 +223,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
               onMouseDown={(e) => {
                 if (e.target !== searchField.current) e.preventDefault();
               }}
-              className="absolute left-0 right-0 top-full z-30 mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800"
+              className={`absolute left-0 right-0 top-full ${layer.popover} mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800`}
             >
               <div className="border-b border-slate-100 p-2 dark:border-slate-700">
                 <input

@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { MEASURE_UNITS, type Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
@@ -44,6 +44,10 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
   const [quantity, setQuantity] = useState("1");
   const [unit, setUnit] = useState("dona");
   const [creating, setCreating] = useState(false);
+  const nameField = useRef<HTMLInputElement>(null);
+  // An arrow key in the name field walks the web view's suggestion list; the
+  // Enter that follows takes the highlighted name, so it must not add a line.
+  const choosing = useRef(false);
 
   const changeName = (text: string) => {
     setName(text);
@@ -78,6 +82,9 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
       onServiceCreated();
     }
     onLine(line);
+    // The button that added the line is disabled by the emptied fields, which
+    // would drop the keyboard: the next line starts in the name field.
+    nameField.current?.focus();
     setQuantity("1");
     setServiceId("");
     setName("");
@@ -100,10 +107,20 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           aria-label="Xizmat nomi"
           value={name}
           placeholder="Xizmat nomi..."
+          ref={nameField}
           readOnly={creating}
-          onChange={(e) => changeName(e.target.value)}
+          onChange={(e) => {
+            choosing.current = false;
+            changeName(e.target.value);
+          }}
           onKeyDown={(e) => {
-            if (e.key === "Enter") {
+            if (e.key === "ArrowDown" || e.key === "ArrowUp") choosing.current = true;
+            else if (e.key === "Escape") choosing.current = false;
+            else if (e.key === "Enter") {
+              if (choosing.current) {
+                choosing.current = false;
+                return;
+              }
               e.preventDefault();
               enter();
             }

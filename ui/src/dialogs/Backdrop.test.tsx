@@ -6,7 +6,7 @@ describe("Backdrop", () => {
   it("sits at the end of the body, outside the page it blurs, until the dialog goes", () => {
     const { container, unmount } = render(
       <main data-page="">
-        <Backdrop className="z-50">
+        <Backdrop layer="dialog" className="">
           <div role="dialog">d</div>
         </Backdrop>
       </main>,

@@ -78,7 +78,7 @@ export function DebtsScreen() {
     saving.run(async () => {
       const amount = entryAmount(entry);
       if (!entryComplete(entry) || amount === null) {
-        toast.show("Barcha maydonlarni to'g'ri to'ldiring!");
+        toast.fail("Barcha maydonlarni to'g'ri to'ldiring!");
         return;
       }
       try {
@@ -88,7 +88,7 @@ export function DebtsScreen() {
           notes: entry.notes,
         });
       } catch (error) {
-        toast.show(`Xato: ${String(error)}`);
+        toast.fail(`Xato: ${String(error)}`);
         return;
       }
       toast.show("Muvaffaqiyatli qo'shildi!");
@@ -217,7 +217,7 @@ export function DebtsScreen() {
           setPaying(null);
           void loadDebts();
         }}
-        onNotice={toast.show}
+        onNotice={toast.fail}
       />
       <ManualDebtDialog
         entry={entry}

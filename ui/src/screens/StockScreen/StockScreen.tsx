@@ -128,7 +128,8 @@ export function StockScreen() {
               <ClampedText text={m.name} />
             </td>
             <td className="px-3 py-3">
-              <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+              {/* A box of its own: the clamped text inside is a block, beside which an inline badge is drawn as a thin bar. */}
+              <span className="inline-block max-w-full rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
                 <ClampedText text={m.unit} lines={1} />
               </span>
             </td>
@@ -144,6 +145,7 @@ export function StockScreen() {
                     ariaLabel="Kirim miqdori"
                     value={receiving.quantity}
                     onChange={(quantity) => setReceiving({ id: m.id, quantity })}
+                    onEnter={() => void receive()}
                     inputClassName={`${input} w-24`}
                   />
                   <button
