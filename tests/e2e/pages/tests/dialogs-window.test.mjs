@@ -52,19 +52,20 @@ const xdo = (...args) => execFileSync("xdotool", args, { env: xenv, encoding: "u
 const keys = (...names) => xdo("key", "--delay", "80", ...names);
 const type = (text) => xdo("type", "--delay", "40", text);
 
-/** The window's client area on the X screen, and where the page's (0, 0) lies in it. */
+/** Where the page's (0, 0) lies on the X screen: the client window's absolute corner (xwininfo), the view at its bottom right. */
 async function pageOrigin() {
   const id = xdo("search", "--onlyvisible", "--name", "^Brovan Telsima$").trim().split("\n")[0];
-  const geometry = Object.fromEntries(xdo("getwindowgeometry", "--shell", id).trim().split("\n").map((l) => l.split("=")));
+  const info = execFileSync("xwininfo", ["-id", id], { env: xenv, encoding: "utf8" });
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
   const inner = await session.execute("return { w: innerWidth, h: innerHeight }");
-  return { x: Number(geometry.X) + Number(geometry.WIDTH) - inner.w, y: Number(geometry.Y) + Number(geometry.HEIGHT) - inner.h };
+  return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
 }
 
-/** An X click on the centre of the first element `selector` finds (a :text= suffix picks by its text). */
+/** An X click on the centre of the first element `selector` finds whose text holds `text` (any, without it). */
 async function click(selector, text) {
   const at = await session.execute(
     `const [selector, text] = arguments;
-    const el = [...document.querySelectorAll(selector)].find((e) => text === undefined || e.textContent.includes(text));
+    const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));
     if (!el) return null;
     el.scrollIntoView({ block: "nearest" });
     const r = el.getBoundingClientRect();
@@ -76,8 +77,19 @@ async function click(selector, text) {
   xdo("mousemove", String(Math.round(origin.x + at.x)), String(Math.round(origin.y + at.y)), "click", "1");
 }
 
+const ADD_CUSTOMER = "return [...document.querySelectorAll('main button')].some((b) => b.textContent.includes(\"Yangi qo'shish\"))";
 const active = () => session.execute("const a = document.activeElement; return a ? (a.getAttribute('aria-label') ?? a.getAttribute('placeholder') ?? a.textContent.trim().slice(0, 40) ?? a.tagName) : null");
-const until = (script, what) => waitUntil(session, script, what);
+const shot = (name) => writeFileSync(join(artifacts, `window-dialogs-${name}.png`), execFileSync("import", ["-window", "root", "png:-"], { env: xenv, maxBuffer: 64 << 20 }));
+
+/** waitUntil, with a picture of the screen when it never happens. */
+async function until(script, what) {
+  try {
+    await waitUntil(session, script, what);
+  } catch (error) {
+    shot(`failed-${what.replace(/\W+/g, "-")}`);
+    throw error;
+  }
+}
 
 /**
  * How sharp the page's sidebar is on the X screen: the count of pixel pairs
@@ -106,7 +118,7 @@ describe("dialogs in the real window", () => {
     type(adminPassword);
     keys("Return");
     await until("return !!document.querySelector('aside [data-tab]')", "the shell");
-    await until("return !!document.querySelector('[data-testid=customer-picker], [title=\"Yangi mijoz qo\\'shish\"]')", "the desk");
+    await until(ADD_CUSTOMER, "the desk");
   });
 
   it("the blur behind the quick-add dialog goes with it, right after a theme change, in both themes", async () => {
@@ -116,7 +128,7 @@ describe("dialogs in the real window", () => {
       const name = `Tez Mijoz ${round}`;
       await click('[data-testid="theme-switch"]');
       await sleep(150 + 200 * round);
-      await click('[title="Yangi mijoz qo\'shish"]');
+      await click("button", "Yangi qo'shish");
       await until("return document.activeElement?.placeholder === 'Mijoz ismini kiriting...'", "the quick-add name field");
       type(name);
       keys("Tab");
@@ -152,7 +164,6 @@ describe("dialogs in the real window", () => {
     keys("Return");
     await until("return document.querySelector('input[aria-label=\"Xizmat nomi\"]').value === 'Banner klassik'", "the suggestion taken");
     assert.equal(await session.execute("return document.querySelector('input[aria-label=\"Narxi\"]').value"), "45000");
-    assert.equal(await session.execute("return document.querySelectorAll('[data-testid=cart-line], table tbody tr').length >= 0"), true);
     const linesBefore = await session.execute("return document.body.innerText.split('Banner klassik').length");
     // To the button with Tab (price, quantity, unit, the button), then Enter.
     keys("Tab", "Tab", "Tab", "Tab");
@@ -161,13 +172,14 @@ describe("dialogs in the real window", () => {
     await until(`return document.body.innerText.split('Banner klassik').length > ${linesBefore} && document.querySelector('input[aria-label="Xizmat nomi"]').value === ''`, "the line in the cart");
     assert.equal(await active(), "Xizmat nomi");
     type("Keyingi");
-    assert.equal(await session.execute("return document.querySelector('input[aria-label=\"Xizmat nomi\"]').value"), "Keyingi");
+    await until("return document.querySelector('input[aria-label=\"Xizmat nomi\"]').value === 'Keyingi'", "the next name typed");
   });
 
   it("the assistant's panel opens with the keyboard in its question field", async () => {
     await click('[data-testid="assistant-open"]');
     await until("return !!document.querySelector('[data-testid=assistant-panel]')", "the panel");
     type("salom");
+    await sleep(500);
     assert.equal(await session.execute("return document.querySelector('[data-testid=assistant-panel] input').value"), "salom");
     await click('[data-testid="assistant-close"]');
     await until("return !document.querySelector('[data-testid=assistant-panel]')", "the panel to close");
@@ -176,8 +188,9 @@ describe("dialogs in the real window", () => {
   it("Enter in the stock receipt field takes the receipt in", async () => {
     const id = await ok("create_material", { name: "Vinil plyonka", unit: "m2", initialQuantity: 10 });
     await session.execute("document.querySelector('[data-tab=\"inventory\"]').click()");
-    await until("return document.body.innerText.includes('Vinil plyonka')", "the stock screen");
-    await click("button", "Kirim qilish");
+    await until("return [...document.querySelectorAll('main tr')].some((r) => r.textContent.includes('Vinil plyonka'))", "the stock screen");
+    await session.execute("[...document.querySelectorAll('main tr')].find((r) => r.textContent.includes('Vinil plyonka')).querySelector('button').dataset.receipt = ''");
+    await click("button[data-receipt]");
     await until("return document.activeElement?.getAttribute('aria-label') === 'Kirim miqdori'", "the receipt field");
     type("5");
     keys("Return");
@@ -188,7 +201,7 @@ describe("dialogs in the real window", () => {
 
   it("after the manual debt's error card Esc closes the card, then the dialog", async () => {
     await session.execute("document.querySelector('[data-tab=\"debts\"]').click()");
-    await until("return document.body.innerText.includes('Qarzdorlik')", "the debts screen");
+    await until("return [...document.querySelectorAll('main button')].some((b) => b.textContent.trim() === \"+ Qo'shish\")", "the debts screen");
     await click("button", "+ Qo'shish");
     await until("return !!document.querySelector('[aria-labelledby=manual-debt-title]')", "the manual debt dialog");
     await session.execute(
