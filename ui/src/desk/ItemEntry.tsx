@@ -3,6 +3,7 @@ import { useRef, useState } from "react";
 import { MEASURE_UNITS, type Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
+import { deskFieldLook } from "../components/formStyles";
 import { readEntry, type CartLine } from "./cart";
 
 interface ItemEntryProps {
@@ -14,8 +15,7 @@ interface ItemEntryProps {
 }
 
 /** A desk field's look without its width. */
-export const fieldLook =
-  "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+export const fieldLook = deskFieldLook;
 export const fieldClass = `w-full ${fieldLook}`;
 
 export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {

@@ -31,21 +31,27 @@ function markPage() {
  * The blur starts only once the panel has been on screen for a frame: painting
  * the blurred page takes the web view half a second or more without a GPU, and
  * in the same frame as the panel it kept the panel from showing until then.
- * The mark is taken off in the same commit that removes the overlay, whatever
- * else opens or closes meanwhile: the page is never left blurred.
+ * An overlay opened over a page already blurred keeps it so from its start.
+ * The mark is taken off in the same commit that removes the last overlay,
+ * whatever else opens or closes meanwhile: the page is never left blurred.
  */
 export function Backdrop({ layer: level, className, children }: BackdropProps) {
-  const [blur, setBlur] = useState(false);
+  // Over a page already blurred there is nothing to wait for.
+  const [blur, setBlur] = useState(() => blurring.size > 0);
   useLayoutEffect(() => {
     const token = {};
+    let first = 0;
     let second = 0;
-    const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => {
-        blurring.add(token);
-        markPage();
-        setBlur(true);
+    if (blurring.size > 0) blurring.add(token);
+    else {
+      first = requestAnimationFrame(() => {
+        second = requestAnimationFrame(() => {
+          blurring.add(token);
+          markPage();
+          setBlur(true);
+        });
       });
-    });
+    }
     return () => {
       cancelAnimationFrame(first);
       cancelAnimationFrame(second);

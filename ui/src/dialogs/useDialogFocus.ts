@@ -86,6 +86,11 @@ export function useDialogFocus<T extends HTMLElement>(onClose?: () => void) {
       event.stopPropagation();
       if (!primary.disabled) primary.click();
     } else if (event.key === "Tab") {
+      if (!root.contains(document.activeElement)) {
+        event.preventDefault();
+        focusInto(root);
+        return;
+      }
       const items = focusables(root);
       if (items.length === 0) {
         event.preventDefault();
@@ -94,10 +99,10 @@ export function useDialogFocus<T extends HTMLElement>(onClose?: () => void) {
       const first = items[0];
       const last = items[items.length - 1];
       const active = document.activeElement;
-      if (event.shiftKey && (active === first || !root.contains(active))) {
+      if (event.shiftKey && active === first) {
         event.preventDefault();
         last.focus();
-      } else if (!event.shiftKey && (active === last || !root.contains(active))) {
+      } else if (!event.shiftKey && active === last) {
         event.preventDefault();
         first.focus();
       }
