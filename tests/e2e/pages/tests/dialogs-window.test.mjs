@@ -223,6 +223,49 @@ describe("dialogs in the real window", () => {
     assert.deepEqual(await blurredParts(), []);
   });
 
+  it("no scroll bar of the page is painted over an open dialog", async () => {
+    const customer = (await ok("get_customers"))[0].id;
+    for (let i = 0; i < 25; i++) await ok("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 20000 }], paymentType: "nasiya", initialPayment: 0 });
+    await session.execute("document.querySelector('[data-tab=\"customers\"]').click()");
+    await until("return !document.querySelector('[data-testid=screen-loading]')", "the customers screen");
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    await until("return document.querySelectorAll('button[aria-label=Tahrirlash]').length > 10", "the active list");
+    // The list scrolled a little, as a person does before opening a row: its bar is drawn.
+    const scrolled = await session.execute(
+      `const list = document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto');
+      list.scrollIntoView({ block: "end" });
+      list.scrollTop = 120;
+      return list.scrollTop;`,
+    );
+    assert.ok(scrolled > 0);
+    await sleep(300);
+    await session.execute("[...document.querySelectorAll('button[aria-label=Tahrirlash]')].find((b) => b.getBoundingClientRect().top > 100).click()");
+    await until("return !!document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog");
+    await sleep(1500);
+    const card = await session.execute("const r = document.querySelector('[aria-labelledby=order-edit-title]').getBoundingClientRect(); return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) }");
+    const origin = await pageOrigin();
+    const raw = execFileSync("import", ["-window", "root", "-crop", `${card.w - 8}x${card.h - 8}+${origin.x + card.x + 4}+${origin.y + card.y + 4}`, "-depth", "8", "gray:-"], { env: xenv, maxBuffer: 1 << 26 });
+    const w = card.w - 8;
+    const h = card.h - 8;
+    // A scroll thumb is a column of another grey than the card, some 150 px
+    // long; the card's own lines are field borders, none as tall as 120 px.
+    const card0 = raw[20 * w + 20];
+    let longest = 0;
+    for (let x = 0; x < w; x++) {
+      let run = 0;
+      for (let y = 0; y < h; y++) {
+        run = Math.abs(raw[y * w + x] - card0) > 20 ? run + 1 : 0;
+        longest = Math.max(longest, run);
+      }
+    }
+    shot("edit-dialog-over-the-list");
+    assert.ok(longest < 120, `a column ${longest} px long of another grey inside the dialog`);
+    assert.equal(await session.execute("return document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto').scrollTop"), scrolled);
+    keys("Escape");
+    await until("return !document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog to close");
+    assert.equal(await session.execute("return document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto').scrollTop"), scrolled, "the list keeps its place");
+  });
+
   it("a message box takes the keyboard: Esc closes it, and focus goes back to the field it came from", async () => {
     const customer = (await ok("get_customers"))[0].id;
     const order = await ok("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 20000 }], paymentType: "nasiya", initialPayment: 0 });

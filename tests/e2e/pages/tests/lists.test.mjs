@@ -279,6 +279,8 @@ describe("designer board and list screens", () => {
     await dialog.getByRole("textbox").fill("1");
     await dialog.getByRole("button", { name: "To'lash" }).click();
     await page.getByText("To'lov summasi qarzdorlikdan oshib ketmasligi kerak!").waitFor();
+    // A refusal stays until it is dismissed.
+    await page.getByTestId("result-toast").getByRole("button", { name: "Yopish" }).click();
     await page.getByText("To'lov summasi qarzdorlikdan oshib ketmasligi kerak!").waitFor({ state: "detached", timeout: 5000 });
     await dialog.getByRole("button", { name: "Bekor qilish" }).click();
 
