@@ -1,6 +1,6 @@
 import type { ButtonHTMLAttributes } from "react";
 
-/** The page's button colours; the shape (padding, width, rounding) comes from the caller. */
+/** The page's button colours: the one place each is written. */
 export type ButtonVariant = "primary" | "secondary" | "danger" | "success";
 
 const variants: Record<ButtonVariant, string> = {
@@ -10,14 +10,12 @@ const variants: Record<ButtonVariant, string> = {
   success: "bg-emerald-700 text-white hover:bg-emerald-800",
 };
 
-/** The classes of a button of `variant`, for the few places that style a link or a label as one. */
-export function buttonClass(variant: ButtonVariant = "primary", className = "rounded-xl px-4 py-2.5") {
-  return `${className} font-semibold transition-colors disabled:cursor-not-allowed disabled:opacity-50 ${variants[variant]}`;
-}
+/** The shape of the buttons at a dialog's foot (padding, rounding, weight, the disabled look). */
+export const dialogButtonShape = "rounded-xl py-2.5 font-semibold transition-colors disabled:cursor-not-allowed disabled:opacity-50";
 
 interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   variant?: ButtonVariant;
-  /** Shape and layout: padding, width, rounding, text size, gap. */
+  /** Shape and layout: padding, width, rounding, type, the disabled look. */
   className?: string;
   /** The button Enter presses in a dialog's field. */
   primary?: boolean;
@@ -25,14 +23,16 @@ interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   cancel?: boolean;
 }
 
-/** A button of the page: one of the variants' colours on the caller's shape; type="button" unless told. */
-export function Button({ variant = "primary", className, primary, cancel, type = "button", ...rest }: ButtonProps) {
+/**
+ * A button in one of the variants' colours on the caller's shape. Everything
+ * else is the native button's, its type included.
+ */
+export function Button({ variant = "primary", className = "", primary, cancel, ...rest }: ButtonProps) {
   return (
     <button
-      type={type}
       data-primary={primary ? "" : undefined}
       data-cancel={cancel ? "" : undefined}
-      className={buttonClass(variant, className)}
+      className={`${className} ${variants[variant]}`}
       {...rest}
     />
   );

@@ -1,5 +1,5 @@
 import { Check, Trash2 } from "lucide-react";
-import { Button } from "../components/Button";
+import { Button, dialogButtonShape } from "../components/Button";
 import { DialogFrame } from "./DialogFrame";
 
 /** "delete": the red delete look; "confirm": the green look of a completion. */
@@ -36,10 +36,10 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
     >
       <p className="mb-6 break-words text-sm text-slate-500 dark:text-slate-400">{message}</p>
       <div className="flex gap-3">
-        <Button variant="secondary" onClick={onCancel} className="flex-1 rounded-xl py-2.5">
+        <Button type="button" variant="secondary" onClick={onCancel} className={`flex-1 ${dialogButtonShape}`}>
           Bekor qilish
         </Button>
-        <Button variant={isDelete ? "danger" : "success"} primary onClick={onConfirm} disabled={busy} className="flex-1 rounded-xl py-2.5">
+        <Button variant={isDelete ? "danger" : "success"} type="button" primary onClick={onConfirm} disabled={busy} className={`flex-1 ${dialogButtonShape}`}>
           {confirmLabel ?? (isDelete ? "O'chirish" : "Tasdiqlash")}
         </Button>
       </div>

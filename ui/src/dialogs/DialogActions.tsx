@@ -16,10 +16,10 @@ export function DialogActions({
 }) {
   return (
     <div className={className}>
-      <Button variant="secondary" cancel onClick={onCancel} className="flex-1 rounded-xl py-2.5">
+      <Button type="button" variant="secondary" cancel onClick={onCancel} className="flex-1 rounded-xl py-2.5 font-semibold">
         Bekor qilish
       </Button>
-      <Button primary onClick={onConfirm} disabled={disabled} className="flex-1 rounded-xl py-2.5">
+      <Button type="button" primary onClick={onConfirm} disabled={disabled} className="flex-1 rounded-xl py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-50">
         {confirmLabel}
       </Button>
     </div>

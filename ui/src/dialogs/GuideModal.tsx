@@ -127,7 +127,7 @@ function GuidePanel({ onClose }: { onClose: () => void }) {
         </div>
 
       <div className="border-t border-slate-200 px-6 py-4 text-right dark:border-slate-800">
-        <Button primary onClick={onClose} className="rounded-xl px-6 py-2.5">
+        <Button type="button" primary onClick={onClose} className="rounded-xl px-6 py-2.5 font-semibold">
           Tushunarli
         </Button>
       </div>

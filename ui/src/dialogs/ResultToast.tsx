@@ -1,6 +1,6 @@
 import { CircleCheck, CircleX } from "lucide-react";
 import { useEffect, useRef } from "react";
-import { Button } from "../components/Button";
+import { Button, dialogButtonShape } from "../components/Button";
 import { Backdrop } from "./Backdrop";
 import { DialogFrame } from "./DialogFrame";
 
@@ -41,7 +41,7 @@ function ErrorCard({ message, onClose }: { message: string; onClose: () => void 
       panelClassName="max-w-sm"
       panelData={{ "data-testid": "result-toast", "data-tone": "error" }}
     >
-      <Button primary onClick={onClose} className="mt-4 w-full rounded-xl py-2.5">
+      <Button type="button" primary onClick={onClose} className={`mt-4 w-full ${dialogButtonShape}`}>
         Yopish
       </Button>
     </DialogFrame>

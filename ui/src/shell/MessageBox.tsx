@@ -1,5 +1,5 @@
 import { Bell, CircleCheck } from "lucide-react";
-import { Button } from "../components/Button";
+import { Button, dialogButtonShape } from "../components/Button";
 import { DialogFrame } from "../dialogs/DialogFrame";
 
 interface MessageBoxProps {
@@ -28,7 +28,7 @@ export function MessageBox({ text, onClose }: MessageBoxProps) {
       panelClassName="max-w-sm"
     >
       <p className="mb-6 whitespace-pre-line break-words text-sm text-slate-600 dark:text-slate-300">{text}</p>
-      <Button primary onClick={onClose} className="w-full rounded-xl py-2.5">
+      <Button type="button" primary onClick={onClose} className={`w-full ${dialogButtonShape}`}>
         Yaxshi
       </Button>
     </DialogFrame>
