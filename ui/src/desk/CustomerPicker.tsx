@@ -3,6 +3,7 @@ import { useEffect, useId, useMemo, useRef, useState, type FocusEvent, type Keyb
 import { useListWindow } from "../components/useListWindow";
 import type { Customer } from "../lib/records";
 import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
 
 export interface CustomerPickerTexts {
   label: string;
@@ -269,14 +270,14 @@ export function CustomerPicker(props: CustomerPickerProps) {
           )}
         </div>
         {addStyle === "button" && (
-          <button
+          <Button
             type="button"
             title="Yangi mijoz qo'shish"
             onClick={onAdd}
-            className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-indigo-600 text-white hover:bg-indigo-700"
+            className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl"
           >
             <Plus className="h-5 w-5" />
-          </button>
+          </Button>
         )}
       </div>
     </div>

@@ -5,6 +5,7 @@ import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
 import { deskFieldLook } from "../components/formStyles";
 import { readEntry, type CartLine } from "./cart";
+import { Button } from "../components/Button";
 
 interface ItemEntryProps {
   services: Service[];
@@ -156,14 +157,14 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
         <div className="w-28 flex-none">
           <UnitSelect value={unit} onChange={setUnit} disabled={creating} />
         </div>
-        <button
+        <Button
           type="button"
           onClick={() => void add()}
           disabled={name === "" || price === "" || creating}
-          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
+          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl px-4 py-2 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
         >
           <Plus className="h-4 w-4" /> Savatchaga qo'shish
-        </button>
+        </Button>
       </div>
     </div>
   );

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { settings } from "../lib/settings";
 import { useHaloPulse } from "./useHaloPulse";
 import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
 
 export interface ChatMessage {
   role: "user" | "ai";
@@ -181,15 +182,15 @@ export function AiAssistant() {
           placeholder="Xabaringizni yozing..."
           className="flex-1 rounded-full border border-slate-200 bg-slate-50 px-4 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-slate-100"
         />
-        <button
+        <Button
           type="button"
           data-testid="assistant-send"
           onClick={() => void send()}
           disabled={busy || !input.trim()}
-          className="flex h-10 w-10 items-center justify-center rounded-full bg-indigo-600 text-white transition-colors hover:bg-indigo-700 disabled:opacity-50"
+          className="flex h-10 w-10 items-center justify-center rounded-full transition-colors disabled:opacity-50"
         >
           <Send className="h-4 w-4" />
-        </button>
+        </Button>
       </div>
     </div>
   );
