@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ResultToast } from "./ResultToast";
 
@@ -76,5 +77,16 @@ describe("ResultToast", () => {
       expect(onClose).toHaveBeenCalledTimes(1);
       unmount();
     }
+  });
+
+  it("an error stands over a confirmation that stays open under it, and under the message box", () => {
+    render(<ResultToast isOpen tone="error" onClose={() => {}} message="Xato: Error: rad etildi" />);
+    const overlay = screen.getByTestId("result-toast").parentElement as HTMLElement;
+    const level = /z-\(--layer-(\w+)\)/.exec(overlay.className)?.[1] ?? "";
+    // The tests run in ui/.
+    const css = readFileSync("src/index.css", "utf8");
+    const scale = Object.fromEntries([...css.matchAll(/--layer-(\w+): (\d+);/g)].map((m) => [m[1], Number(m[2])]));
+    expect(scale[level]).toBeGreaterThan(scale.confirm);
+    expect(scale[level]).toBeLessThan(scale.message);
   });
 });

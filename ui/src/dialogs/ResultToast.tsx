@@ -31,7 +31,7 @@ function ErrorCard({ message, onClose }: { message: string; onClose: () => void 
   return (
     <DialogFrame
       look="notice"
-      layer="result"
+      layer="refusal"
       role="alertdialog"
       tone="rose"
       titleId="result-error-title"

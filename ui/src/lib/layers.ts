@@ -11,6 +11,7 @@ export const layer = {
   dialog: "z-(--layer-dialog)",
   result: "z-(--layer-result)",
   confirm: "z-(--layer-confirm)",
+  refusal: "z-(--layer-refusal)",
   message: "z-(--layer-message)",
 } as const;
 
