@@ -63,16 +63,12 @@ async function pageOrigin() {
 
 /** An X click on the centre of the first element `selector` finds whose text holds `text` (any, without it). */
 async function click(selector, text) {
-  const at = await session.execute(
-    `const [selector, text] = arguments;
-    const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));
-    if (!el) return null;
-    el.scrollIntoView({ block: "nearest" });
-    const r = el.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
-    [selector, text],
-  );
-  assert.ok(at, `nothing to click at ${selector} ${text ?? ""}`);
+  const find = `const [selector, text] = arguments;
+    const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));`;
+  const found = await session.execute(`${find} if (el) el.scrollIntoView({ block: "center" }); return !!el;`, [selector, text]);
+  assert.ok(found, `nothing to click at ${selector} ${text ?? ""}`);
+  await sleep(250); // the scroll lands before the element is measured
+  const at = await session.execute(`${find} const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector, text]);
   const origin = await pageOrigin();
   xdo("mousemove", String(Math.round(origin.x + at.x)), String(Math.round(origin.y + at.y)), "click", "1");
 }
