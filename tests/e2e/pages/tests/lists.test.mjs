@@ -306,6 +306,8 @@ describe("designer board and list screens", () => {
     await page.getByText(`Xato: Error: "add_manual_debt" buyrug'i faqat bulutli xizmatda mavjud`, { exact: false }).waitFor();
     assert.equal(await manual.getByPlaceholder("0").inputValue(), "50000");
     assert.equal(await manual.getByRole("combobox").nth(1).inputValue(), "credit");
+    // The refusal stays over the dialog until it is dismissed.
+    await page.getByTestId("result-toast").getByRole("button", { name: "Yopish" }).click();
     await manual.getByRole("button", { name: "Bekor qilish" }).click();
 
     // Removing the hand-made row deletes its order_id's order.
