@@ -33,10 +33,10 @@ CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) 
   std::vector<PaymentSummary> summary;
   // Unreadable rows are left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto type = row.get_text(0);
-    auto total = row.get_int(1);
-    if (!type || !total) return;
-    summary.push_back(PaymentSummary{std::move(*type), *total});
+    auto f = row.read<std::string, int64_t>();
+    if (!f) return;
+    auto& [type, total] = *f;
+    summary.push_back(PaymentSummary{.payment_type = std::move(type), .total_amount = total});
   });
   return summary;
 }
@@ -67,11 +67,10 @@ CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<ChartPoint> points;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto date = row.get_text(0);
-    auto income = row.get_int(1);
-    auto expenses = row.get_int(2);
-    if (!date || !income || !expenses) return;
-    points.push_back(ChartPoint{std::move(*date), *income, *expenses});
+    auto f = row.read<std::string, int64_t, int64_t>();
+    if (!f) return;
+    auto& [date, income, expenses] = *f;
+    points.push_back(ChartPoint{.date = std::move(date), .income = income, .expenses = expenses});
   });
   return points;
 }

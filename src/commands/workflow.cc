@@ -29,19 +29,18 @@ CommandResult<std::vector<SyncOrderItem>> read_assignment_items(db::Connection& 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto service_name = row.get_opt_text(0);
-    auto quantity = row.get_double(1);
-    auto unit = row.get_text(2);
-    auto custom_name = row.get_text(3);
-    if (!service_name || !quantity || !unit || !custom_name) return;
+    auto f = row.read<std::optional<std::string>, double, std::string, std::string>();
+    if (!f) return;
+    auto& [service_name, quantity, unit, custom_name] = *f;
     std::string name;
-    if (!custom_name->empty())
-      name = std::move(*custom_name);
-    else if (*service_name)
-      name = std::move(**service_name);
+    if (!custom_name.empty())
+      name = std::move(custom_name);
+    else if (service_name)
+      name = std::move(*service_name);
     else
       name = "Noma'lum";
-    items.push_back(SyncOrderItem{std::move(name), *quantity, std::move(*unit)});
+    items.push_back(
+        SyncOrderItem{.name = std::move(name), .quantity = quantity, .unit = std::move(unit)});
   });
   return items;
 }
@@ -57,11 +56,11 @@ CommandResult<std::vector<SyncOrderItem>> read_status_items(db::Connection& conn
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto name = row.get_text(0);
-    auto quantity = row.get_double(1);
-    auto unit = row.get_text(2);
-    if (!name || !quantity || !unit) return;
-    items.push_back(SyncOrderItem{std::move(*name), *quantity, std::move(*unit)});
+    auto f = row.read<std::string, double, std::string>();
+    if (!f) return;
+    auto& [name, quantity, unit] = *f;
+    items.push_back(
+        SyncOrderItem{.name = std::move(name), .quantity = quantity, .unit = std::move(unit)});
   });
   return items;
 }
@@ -223,9 +222,8 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
                              {order_id});
     if (!stmt) return fail(std::move(stmt.error()));
     db::each_row(*stmt, [&](const db::Row& row) {
-      auto service_id = row.get_int(0);
-      auto quantity = row.get_double(1);
-      if (service_id && quantity) items.push_back(Item{*service_id, *quantity});
+      if (auto f = row.read<int64_t, double>())
+        items.push_back(Item{.service_id = std::get<0>(*f), .quantity = std::get<1>(*f)});
     });
   }
   for (const Item& item : items) {
@@ -240,9 +238,8 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
                        {item.service_id});
       if (!stmt) return fail(std::move(stmt.error()));
       db::each_row(*stmt, [&](const db::Row& row) {
-        auto material_id = row.get_int(0);
-        auto quantity = row.get_double(1);
-        if (material_id && quantity) lines.push_back(Line{*material_id, *quantity});
+        if (auto f = row.read<int64_t, double>())
+          lines.push_back(Line{.material_id = std::get<0>(*f), .quantity = std::get<1>(*f)});
       });
     }
     for (const Line& line : lines) {
