@@ -2,10 +2,7 @@ import { useCallback, useMemo, useState } from "react";
 import type { Customer, OrderSummary, Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import type { User } from "../lib/types";
-
-export function isDesignerRole(role: string): boolean {
-  return role === "dizayner" || role === "designer";
-}
+import { isDesigner, Role } from "../lib/vocabulary";
 
 /**
  * The lists an order desk loads: customers, services and users one after the
@@ -55,8 +52,8 @@ export function useDeskData() {
     if (complete) void reloadActive();
   }, [reloadActive]);
 
-  const printers = useMemo(() => users.filter((u) => u.role === "pechatchi"), [users]);
-  const designers = useMemo(() => users.filter((u) => isDesignerRole(u.role)), [users]);
+  const printers = useMemo(() => users.filter((u) => u.role === Role.printer), [users]);
+  const designers = useMemo(() => users.filter((u) => isDesigner(u.role)), [users]);
 
   return { customers, services, users, printers, designers, activeOrders, load, reloadActive };
 }

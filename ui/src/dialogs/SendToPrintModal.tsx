@@ -4,6 +4,7 @@ import type { User } from "../lib/types";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { RpcClient } from "../lib/RpcClient";
 import { settings } from "../lib/settings";
+import { OrderStatus } from "../lib/vocabulary";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 
@@ -67,7 +68,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
       try {
         await RpcClient("update_order_status", {
           orderId,
-          status: "pechatga_otkazildi",
+          status: OrderStatus.sentToPrint,
           reasonForRework: null,
           printerId: selected === "" ? null : Number.parseInt(selected, 10),
         });

@@ -10,6 +10,7 @@ import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzDate, uzDateTime } from "../../lib/uzFormat";
+import { DebtStatus } from "../../lib/vocabulary";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
 
@@ -175,7 +176,7 @@ export function DebtsScreen() {
               </td>
               <td className="w-[9.5rem] px-2 py-3">
                 <div className="flex flex-col items-start gap-1">
-                  {d.status !== "yopilgan" && (
+                  {d.status !== DebtStatus.closed && (
                     <button
                       type="button"
                       onClick={() => setPaying(d)}

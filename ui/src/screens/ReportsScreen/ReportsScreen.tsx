@@ -10,6 +10,7 @@ import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
 import type { Expense, OrderSummary } from "../../lib/records";
 import { uzDate, uzNumber } from "../../lib/uzFormat";
+import { FlowDirection, Role } from "../../lib/vocabulary";
 
 // The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
 const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
@@ -36,7 +37,7 @@ export function ReportsScreen() {
       console.error(error);
       return;
     }
-    await quietly<Expense[]>("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly<Expense[]>("get_expenses", { userId: null, role: Role.admin }, setExpenses);
     await quietly<PaymentSummary[]>("get_payments_summary", undefined, setSummary);
     await quietly<OrderSummary[]>("get_active_orders", undefined, setOrders);
   }, []);
@@ -118,7 +119,7 @@ export function ReportsScreen() {
           ) : (
             <ul className="max-h-80 space-y-2 overflow-y-auto pr-1">
               {expenses.map((entry) => {
-                const income = entry.type === "kirim";
+                const income = entry.type === FlowDirection.in;
                 return (
                   <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
                     <div className="min-w-0">
