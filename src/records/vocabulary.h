@@ -81,8 +81,8 @@ struct FlowDirection {
   static constexpr std::string_view kOut = "chiqim";
 };
 
-// users.role. Written by the staff screen as typed (any text) and by the
-// seed (kAdmin). Compared by get_expenses (kAdmin sees the whole book) and
+// users.role. Written by the staff screen as typed (any text), by the
+// send-to-print dialog's quick add (kPrinter) and by the seed (kAdmin). Compared by get_expenses (kAdmin sees the whole book) and
 // by the pages: kAdmin for the administrator's screens and buttons, the two
 // designer texts for the designer board, kPrinter for the printer list.
 struct Role {

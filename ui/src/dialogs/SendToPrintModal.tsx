@@ -4,7 +4,7 @@ import type { User } from "../lib/types";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { RpcClient } from "../lib/RpcClient";
 import { settings } from "../lib/settings";
-import { OrderStatus } from "../lib/vocabulary";
+import { OrderStatus, Role } from "../lib/vocabulary";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 
@@ -49,7 +49,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
         const id = await RpcClient<number>("create_user", {
           username,
           passwordHash: settings.printerDefaultPassword,
-          role: "pechatchi",
+          role: Role.printer,
           baseSalary: 0,
           telegramId: telegramId === "" ? null : telegramId,
         });

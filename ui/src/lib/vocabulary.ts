@@ -78,7 +78,7 @@ export const Role = {
   /** Either opens on the designer board. */
   designer: "dizayner",
   designerInEnglish: "designer",
-  /** The printers a send-to-print can name. */
+  /** The printers a send-to-print can name; its quick add writes it. */
   printer: "pechatchi",
 } as const;
 
