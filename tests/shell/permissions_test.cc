@@ -238,10 +238,8 @@ TEST(BridgeRouting, OnlyTheApplicationsOwnOriginIsServed) {
 
 std::string base64_decode(const std::string& in) {
   gsize size = 0;
-  guchar* bytes = g_base64_decode(in.c_str(), &size);
-  std::string out(reinterpret_cast<const char*>(bytes), size);
-  g_free(bytes);
-  return out;
+  g_autofree guchar* bytes = g_base64_decode(in.c_str(), &size);
+  return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 TEST(AppContext, IdentityWindowAndUpdaterSettings) {
