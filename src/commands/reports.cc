@@ -20,7 +20,9 @@ CommandResult<FinancialReport> get_financial_report(DbState& state) {
           ->query_int(
               "SELECT COALESCE(wrapping_sum(amount), 0) FROM expenses WHERE type = 'chiqim'")
           .value_or(0);
-  return FinancialReport{income, expenses, wrapping_sub(income, expenses)};
+  return FinancialReport{.total_income = income,
+                         .total_expenses = expenses,
+                         .net_balance = wrapping_sub(income, expenses)};
 }
 
 CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) {
@@ -84,5 +86,5 @@ CommandResult<DesignerStats> get_designer_stats(DbState& state, int64_t designer
                           "date('now', '-30 days')",
                           {designer_id})
                       .value_or(0);
-  return DesignerStats{count};
+  return DesignerStats{.total_orders = count};
 }
