@@ -1,5 +1,7 @@
 #include "command_interface/rpc_envelope.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,8 @@ const char kNoReply[] = "Buyruq javob bermasdan tugadi";
 }  // namespace rpc_text
 
 namespace {
+
+constexpr std::array<std::string_view, 2> kRemoteOnly = {"register_company", "add_manual_debt"};
 
 std::string error_body(const std::string& message) {
   return nlohmann::json{{"success", false}, {"error", message}}.dump();
@@ -86,6 +90,8 @@ class AnswerOnce {
 
 }  // namespace
 
+std::span<const std::string_view> remote_only_commands() { return kRemoteOnly; }
+
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done) {
   auto envelope = nlohmann::json::parse(body, nullptr, false);
@@ -93,7 +99,7 @@ void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const
   if (!envelope.is_object() || !envelope.contains("command") || !envelope["command"].is_string())
     return done(refuse(400, rpc_text::kNoCommand));
   std::string command = envelope["command"].get<std::string>();
-  if (command == "register_company" || command == "add_manual_debt")
+  if (std::ranges::find(kRemoteOnly, command) != kRemoteOnly.end())
     return done({200, error_body(rpc_text::remote_only(command))});
 
   // One database for every tenant: companyId and x-company-id are accepted

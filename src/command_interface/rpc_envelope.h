@@ -7,7 +7,9 @@
 #define BROVAN_COMMAND_INTERFACE_RPC_ENVELOPE_H_
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "command_interface/command_call.h"
 #include "lib/app_handle.h"
@@ -25,6 +27,10 @@ struct RpcAnswer {
 // commands that only the remote service knows.
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done);
+
+// The commands that only the shop's remote command service knows: the
+// envelope refuses them with rpc_text::remote_only.
+std::span<const std::string_view> remote_only_commands();
 
 // The envelope's refusal texts, shared with the tests.
 namespace rpc_text {
