@@ -20,6 +20,11 @@ struct RpcAnswer {
   std::string body;
 };
 
+// The envelope's error form, {"success": false, "error": message}, and an
+// answer that carries it: every refusal of the service is written so.
+std::string rpc_error_body(const std::string& message);
+RpcAnswer rpc_refusal(int status, const std::string& message);
+
 // Runs one envelope `body` through `handler` and calls `done` exactly once
 // with the answer: at once for a refused envelope or a synchronous command,
 // later (from whichever thread replies) for an asynchronous one. Maps the
