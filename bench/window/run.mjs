@@ -82,11 +82,13 @@ function pssMiB(pid) {
 
 // --- X ---------------------------------------------------------------------
 
-function buildTools(dir) {
-  const cc = (src, out, pkgs) =>
-    execFileSync("cc", ["-O2", src, "-o", out, ...execFileSync("pkg-config", ["--cflags", "--libs", ...pkgs], { encoding: "utf8" }).trim().split(/\s+/)]);
-  cc(join(here, "xwatch.c"), join(dir, "xwatch"), ["x11", "xext", "xtst", "xdamage"]);
-  cc(join(here, "..", "startup", "bare_window.c"), join(dir, "bare_window"), ["webkit2gtk-4.1", "gtk+-3.0"]);
+// xwatch and bare_window are built with the benchmarks
+// (cmake --build build --target benchmarks) into build/bench/, or BENCH_TOOLS.
+const TOOLS = process.env.BENCH_TOOLS ?? join(here, "..", "..", "build", "bench");
+function tool(name) {
+  const path = join(TOOLS, name);
+  if (!existsSync(path)) throw new Error(`${path} is missing: cmake --build build --target benchmarks`);
+  return path;
 }
 
 /** xwatch as a line-by-line conversation. */
@@ -140,9 +142,8 @@ const xvfb = await startXvfb(`${SCREEN}x24`);
 const env = { ...process.env, DISPLAY: xvfb.display };
 const openbox = spawn("openbox", [], { env, stdio: "ignore" });
 const tools = mkdtempLike("brovan-window-bench-");
-buildTools(tools);
 mkdirSync(SHOTS, { recursive: true });
-const xw = startXwatch(join(tools, "xwatch"), env);
+const xw = startXwatch(tool("xwatch"), env);
 // Silent stand-ins where the pages look for the sync services: a real one
 // (or another program's test stand-in) could open a dialog over the window
 // mid-run with its messages.
@@ -451,7 +452,7 @@ try {
     const show = (m) => `${sum(m).toFixed(0)} MiB (ui ${m.ui.toFixed(0)}, web ${m.web.toFixed(0)}, network ${m.network.toFixed(0)})`;
     const now = Object.fromEntries(Object.entries(pids).map(([k, pid]) => [k, pssMiB(pid)]));
     // The bare window on the same pages, from the same server, signed out.
-    const bare = spawn(join(tools, "bare_window"), [`http://127.0.0.1:${port}/`], { env: { ...env, XDG_DATA_HOME: join(tools, "bare-data") }, stdio: "ignore" });
+    const bare = spawn(tool("bare_window"), [`http://127.0.0.1:${port}/`], { env: { ...env, XDG_DATA_HOME: join(tools, "bare-data") }, stdio: "ignore" });
     let bp;
     for (let i = 0; i < 100 && !(bp = appProcesses(process.pid, "bare_window")); i++) await sleep(100);
     await sleep(5000);

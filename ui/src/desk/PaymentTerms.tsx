@@ -1,5 +1,6 @@
 import type { OrderPaymentType } from "../lib/records";
 import { AmountField } from "../components/AmountField";
+import { OrderPaymentType as Terms } from "../lib/vocabulary";
 import { fieldClass } from "./ItemEntry";
 
 export interface PaymentTermsValue {
@@ -8,7 +9,7 @@ export interface PaymentTermsValue {
   debtDeadline: string;
 }
 
-export const emptyTerms: PaymentTermsValue = { kind: "naqd", initialPayment: "", debtDeadline: "" };
+export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "" };
 
 const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
@@ -23,11 +24,11 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
         <label className="block">
           <span className={label}>To'lov turi</span>
           <select value={value.kind} onChange={(e) => set({ kind: e.target.value as OrderPaymentType })} className={fieldClass}>
-            <option value="naqd">Naqd / Karta</option>
-            <option value="nasiya">Nasiya (Qarz)</option>
+            <option value={Terms.cash}>Naqd / Karta</option>
+            <option value={Terms.credit}>Nasiya (Qarz)</option>
           </select>
         </label>
-        {value.kind === "nasiya" && (
+        {value.kind === Terms.credit && (
           <>
             <label className="block">
               <span className={label}>Boshlang'ich to'lov (ixtiyoriy)</span>

@@ -1,6 +1,7 @@
 import { LogOut, Settings } from "lucide-react";
 import type { User } from "../lib/types";
-import { isAdmin, menuForRole, type TabId } from "./menu";
+import { isAdmin } from "../lib/vocabulary";
+import { menuForRole, type TabId } from "./menu";
 import { layer } from "../lib/layers";
 
 interface SidebarProps {

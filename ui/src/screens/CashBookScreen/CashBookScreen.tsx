@@ -11,7 +11,7 @@ import { uzDateTime, uzNumber } from "../../lib/uzFormat";
 import type { Expense, FlowDirection } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
-import { isAdmin } from "../../shell/menu";
+import { FlowDirection as Flow, isAdmin } from "../../lib/vocabulary";
 
 interface CashBookScreenProps {
   user: User;
@@ -23,7 +23,7 @@ const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-3
 
 /** "+ " or "- ", a blank, the amount in uz-UZ digits and " so'm". */
 export function signedAmount(entry: Pick<Expense, "type" | "amount">): string {
-  return `${entry.type === "kirim" ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
+  return `${entry.type === Flow.in ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
 }
 
 export function CashBookScreen({ user }: CashBookScreenProps) {
@@ -31,7 +31,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
   const query = useMemo(() => ({ user_id: user.id, role: user.role }), [user.id, user.role]);
   const { rows: entries, reload } = useList("get_expenses", query);
   const [reason, setReason] = useState("");
-  const [type, setType] = useState<FlowDirection>("chiqim");
+  const [type, setType] = useState<FlowDirection>(Flow.out);
   const [amount, setAmount] = useState("");
   const { busy, run } = useSingleFlight();
   const admin = isAdmin(user.role);
@@ -67,7 +67,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
     {
       header: "Summa (so'm)",
       className: (e) =>
-        `whitespace-nowrap px-3 py-3 font-semibold ${e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`,
+        `whitespace-nowrap px-3 py-3 font-semibold ${e.type === Flow.in ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`,
       cell: signedAmount,
     },
     {
@@ -99,8 +99,8 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         <label className="block">
           <span className={label}>Amaliyot turi</span>
           <select value={type} onChange={(e) => setType(e.target.value as FlowDirection)} className={input}>
-            <option value="chiqim">Chiqim (-)</option>
-            <option value="kirim">Kirim (+)</option>
+            <option value={Flow.out}>Chiqim (-)</option>
+            <option value={Flow.in}>Kirim (+)</option>
           </select>
         </label>
         <label className="block">
@@ -110,9 +110,9 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         <button
           type="submit"
           disabled={busy}
-          data-look={type === "kirim" ? "kirim" : "chiqim"}
+          data-look={type === Flow.in ? "kirim" : "chiqim"}
           className={`rounded-xl px-5 py-2 font-semibold text-white disabled:cursor-wait disabled:opacity-60 ${
-            type === "kirim" ? "bg-emerald-700 hover:bg-emerald-800" : "bg-rose-600 hover:bg-rose-700"
+            type === Flow.in ? "bg-emerald-700 hover:bg-emerald-800" : "bg-rose-600 hover:bg-rose-700"
           }`}
         >
           Tasdiqlash

@@ -11,6 +11,7 @@ import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzDate, uzDateTime } from "../../lib/uzFormat";
+import { DebtStatus } from "../../lib/vocabulary";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
 import { Button } from "../../components/Button";
@@ -89,7 +90,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
       className: "w-[8.5rem] px-2 py-3",
       cell: (d) => (
         <div className="flex flex-col items-start gap-1">
-          {d.status !== "yopilgan" && (
+          {d.status !== DebtStatus.closed && (
             <button
               type="button"
               onClick={() => pay(d)}

@@ -7,7 +7,7 @@ import { settings } from "../../lib/settings";
 import { SyncSocket } from "../../lib/SyncSocket";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
-import { isDesigner } from "../../shell/menu";
+import { isDesigner } from "../../lib/vocabulary";
 import { DesignerCard } from "./DesignerCard";
 import type { CardTab } from "./designStatus";
 import { useNearCards } from "./useNearCards";

@@ -13,6 +13,7 @@ import { parseTimestamp } from "../../lib/dates";
 import type { Expense, OrderSummary } from "../../lib/records";
 import { uzDate, uzNumber } from "../../lib/uzFormat";
 import { Button } from "../../components/Button";
+import { FlowDirection, Role } from "../../lib/vocabulary";
 
 // The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
 const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
@@ -39,7 +40,7 @@ export function ReportsScreen() {
       console.error(error);
       return;
     }
-    await quietly("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly("get_expenses", { userId: null, role: Role.admin }, setExpenses);
     await quietly("get_payments_summary", undefined, setSummary);
     await quietly("get_active_orders", undefined, setOrders);
   }, []);
@@ -121,7 +122,7 @@ export function ReportsScreen() {
           ) : (
             <ul className="max-h-80 space-y-2 overflow-y-auto pr-1">
               {expenses.map((entry) => {
-                const income = entry.type === "kirim";
+                const income = entry.type === FlowDirection.in;
                 return (
                   <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
                     <div className="min-w-0">

@@ -5,6 +5,7 @@ import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { Button } from "../../components/Button";
+import { isAdmin } from "../../lib/vocabulary";
 
 /** The folder the pages always name; the local command service places it in the data folder. */
 export const BACKUP_FOLDER = "C:\\backups";
@@ -86,7 +87,7 @@ export function SettingsScreen({ user }: SettingsScreenProps) {
         </Button>
       </div>
 
-      {user.role === "admin" && (
+      {isAdmin(user.role) && (
         <div className={panelClass}>
           <h2 className="mb-3 flex items-center gap-2 text-lg font-semibold text-slate-900 dark:text-white">
             <Archive className="h-5 w-5 text-amber-500" /> Eski ma'lumotlarni arxivlash
