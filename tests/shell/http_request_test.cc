@@ -103,6 +103,36 @@ TEST(HttpRequest, WaitsForAHeadStillComingAndBoundsIt) {
   EXPECT_EQ(p.status, 431);
 }
 
+// The server reads on from where its last reading of an unfinished head
+// stopped: byte by byte that way, each head reads as it does whole.
+TEST(HttpRequest, AHeadReadOnFromWhereItStoppedReadsAsTheWhole) {
+  const std::string cases[] = {
+      "POST /api/rpc HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}",
+      "GET / HTTP/1.1\r\nX: a\r\r\n\r\n",        // a CR before the line's own
+      "GET / HTTP/1.1\r\nX: a\r\n\nY: b\r\n\r\n",  // a bare LF after a line
+      "GET / HTTP/1.1\r\nX: a\0\r\n\r\n",
+      "GET / HTTP/1.1\r\nX: a\r\n\r\r\n",
+      "GET / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
+      "GET / HTTP/1.1\r\nX: " + std::string(300, 'a') + "\r\n\r\n",  // past the limit
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    HeadParse whole = parse_request_head(bytes, 256);
+    HeadParse p;
+    size_t checked = 0;
+    for (size_t n = 1; n <= bytes.size(); ++n) {
+      p = parse_request_head(std::string_view(bytes).substr(0, n), 256, checked);
+      if (p.outcome != HeadParse::kIncomplete) break;
+      EXPECT_LE(p.checked, n);
+      checked = p.checked;
+    }
+    ASSERT_EQ(p.outcome, whole.outcome);
+    EXPECT_EQ(p.status, whole.status);
+    EXPECT_EQ(p.length, whole.length);
+    EXPECT_EQ(p.head.fields.size(), whole.head.fields.size());
+  }
+}
+
 TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
   const std::string whole = "5;ext=1\r\nhello\r\n3\r\n, w\r\n0\r\nX-Trailer: t\r\n\r\nNEXT";
   // Byte by byte and all at once give the same body and leave the same rest.
