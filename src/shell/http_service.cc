@@ -285,7 +285,6 @@ class HttpService::Loop {
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       return close(c);
     }
-    if (c.phase == Connection::kBody) set_deadline(c, Clock::now() + options_.idle_timeout);
     advance(c);
   }
 
@@ -362,6 +361,7 @@ class HttpService::Loop {
       (void)!::send(c.fd.get(), kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     c.phase = Connection::kBody;
+    // The whole body, not each of its pieces: a trickle holds no connection.
     set_deadline(c, Clock::now() + options_.idle_timeout);
     return true;
   }
