@@ -276,9 +276,19 @@ ChunkedBody::Outcome ChunkedBody::feed(std::string& in, std::string& out, size_t
     for (unsigned char c : checked)
       if (!is_value_char(c)) outcome = kMalformed;
     if (outcome != kMore) break;
+    // A line is refused once it cannot end within its bound, and only then,
+    // however its bytes arrive: a size line up to kMaxLine, a trailer field
+    // with its CRLF up to what is left of kMaxTrailer.
+    auto too_long = [&](size_t line) {
+      return stage_ == kSize ? line > kMaxLine
+                             : line > 0 && line + 2 > kMaxTrailer - trailer_bytes_;
+    };
     if (eol == std::string_view::npos) {
-      if (left.size() > (stage_ == kSize ? kMaxLine : kMaxTrailer - trailer_bytes_))
-        outcome = kMalformed;
+      if (too_long(checked.size())) outcome = kMalformed;
+      break;
+    }
+    if (too_long(seen.size())) {
+      outcome = kMalformed;
       break;
     }
     at += eol + 2;

@@ -160,6 +160,45 @@ TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
   }
 }
 
+// The bounds on a chunk's size line and on the trailer hold the same way
+// whether a line comes whole or a byte at a time: at the bound it is
+// taken, past it refused.
+TEST(HttpRequest, AChunkedBodysBoundsHoldHoweverItArrives) {
+  auto feed = [](const std::string& whole, size_t step) {
+    ChunkedBody chunks;
+    std::string in, out;
+    ChunkedBody::Outcome o = ChunkedBody::kMore;
+    for (size_t at = 0; at < whole.size() && o == ChunkedBody::kMore; at += step) {
+      in += whole.substr(at, step);
+      o = chunks.feed(in, out, 1024);
+    }
+    return o;
+  };
+  // A size line of `n` bytes; a trailer of 8192 bytes with `extra` more.
+  auto size_line = [](size_t n) { return "0;" + std::string(n - 2, 'x') + "\r\n\r\n"; };
+  auto trailer = [](size_t extra) {
+    return "0\r\nT: " + std::string(8192 - 5 + extra, 'v') + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    ChunkedBody::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a size line at the bound", size_line(1024), ChunkedBody::kDone},
+      {"a size line past the bound", size_line(1025), ChunkedBody::kMalformed},
+      {"a size line far past the bound", size_line(1800), ChunkedBody::kMalformed},
+      {"a trailer at the bound", trailer(0), ChunkedBody::kDone},
+      {"a trailer past the bound", trailer(1), ChunkedBody::kMalformed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(feed(c.body, c.body.size()), c.outcome);
+    for (size_t step : {1, 2, 7})
+      EXPECT_EQ(feed(c.body, step), c.outcome) << "in steps of " << step;
+  }
+}
+
 TEST(HttpRequest, WritesAWholeAnswerHead) {
   HttpAnswer a = json_answer(413, "{}");
   a.headers = {{"Allow", "POST"}};
