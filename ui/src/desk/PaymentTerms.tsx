@@ -16,9 +16,10 @@ const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200
 export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; onChange: (v: PaymentTermsValue) => void }) {
   const set = (patch: Partial<PaymentTermsValue>) => onChange({ ...value, ...patch });
   return (
-    <fieldset className="rounded-xl border border-slate-200 p-3 dark:border-slate-700">
+    // Three fields in a row only where the card itself has the room (a container query).
+    <fieldset className="@container rounded-xl border border-slate-200 p-3 dark:border-slate-700">
       <legend className="px-1 text-sm font-semibold text-slate-700 dark:text-slate-200">To'lov ma'lumotlari</legend>
-      <div className="grid gap-3 sm:grid-cols-3">
+      <div className="grid gap-3 @lg:grid-cols-3">
         <label className="block">
           <span className={label}>To'lov turi</span>
           <select value={value.kind} onChange={(e) => set({ kind: e.target.value as OrderPaymentType })} className={fieldClass}>

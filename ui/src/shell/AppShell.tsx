@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ChangeEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useState, type ChangeEvent } from "react";
 import { GuideModal } from "../dialogs/GuideModal";
 import { registerDevice } from "../lib/device";
 import { settings } from "../lib/settings";
@@ -73,6 +73,11 @@ export function AppShell() {
       socket.disconnect();
     };
   }, []);
+
+  // A screen opens at its top, not at the place the last screen was scrolled to.
+  useLayoutEffect(() => {
+    (document.scrollingElement ?? document.documentElement).scrollTop = 0;
+  }, [tab]);
 
   useEffect(() => {
     document.documentElement.classList.toggle("dark", dark);

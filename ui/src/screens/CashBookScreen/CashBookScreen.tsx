@@ -4,7 +4,7 @@ import { ClampedText } from "../../components/ClampedText";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
-import { WindowedTable } from "../../components/WindowedTable";
+import { WindowedTable, type Column } from "../../components/WindowedTable";
 import { parseTimestamp } from "../../lib/dates";
 import { amountValue } from "../../lib/amount";
 import { uzDateTime, uzNumber } from "../../lib/uzFormat";
@@ -61,16 +61,32 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
     });
   };
 
-  const columns = ["ID", "Sabab", "Summa (so'm)", "Sana", ...(admin ? ["Amal"] : [])];
+  const columns: Column<Expense>[] = [
+    { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (e) => `#${e.id}` },
+    { header: "Sabab", className: "min-w-[8rem] max-w-[28rem] px-3 py-3", cell: (e) => <ClampedText text={e.reason} /> },
+    {
+      header: "Summa (so'm)",
+      className: (e) =>
+        `whitespace-nowrap px-3 py-3 font-semibold ${e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`,
+      cell: signedAmount,
+    },
+    {
+      header: "Sana",
+      className: "whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400",
+      cell: (e) => uzDateTime(parseTimestamp(e.created_at)),
+    },
+    ...(admin ? [{ header: "Amal", className: "px-3 py-3", cell: (e: Expense) => remove.button(e.id) }] : []),
+  ];
 
   return (
     <div className="space-y-6">
       <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Kassa (Kirim / Chiqim)</h2>
       <form
         onSubmit={submit}
-        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end"
+        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[1fr_1fr_auto] md:items-end xl:grid-cols-[2fr_1fr_1fr_auto]"
       >
-        <label className="block">
+        {/* A row of its own below 1280 px, so its example text shows whole. */}
+        <label className="block md:col-span-3 xl:col-span-1">
           <span className={label}>Sabab (kimdan/kimga, nima uchun)</span>
           <input
             required
@@ -109,29 +125,6 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         rowKey={(e) => e.id}
         actionsLast={admin}
         empty="Xarajatlar topilmadi."
-        renderCells={(e) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{e.id}</td>
-            <td className="min-w-[8rem] max-w-[28rem] px-3 py-3">
-              <ClampedText text={e.reason} />
-            </td>
-            <td
-              className={`whitespace-nowrap px-3 py-3 font-semibold ${
-                e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"
-              }`}
-            >
-              {signedAmount(e)}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400">
-              {uzDateTime(parseTimestamp(e.created_at))}
-            </td>
-            {admin && (
-              <td className="px-3 py-3">
-                {remove.button(e.id)}
-              </td>
-            )}
-          </>
-        )}
       />
       {remove.element}
     </div>

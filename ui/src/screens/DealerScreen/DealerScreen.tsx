@@ -150,11 +150,10 @@ export function DealerScreen({ user }: ScreenProps) {
             <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
               Dollor kursi (1$ uchun):
               <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName={fieldClass} />
-              {rateIsFallback && (
-                <span className="text-xs font-semibold text-rose-700 dark:text-rose-300" data-testid="rate-fallback">
-                  Zaxira kurs: bugungi kurs olinmadi, tekshiring
-                </span>
-              )}
+              {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
+              <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
+                {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
+              </span>
             </label>
           )}
           <CustomerPicker

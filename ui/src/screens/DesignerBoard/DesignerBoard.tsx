@@ -24,6 +24,12 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
   const [tabs, setTabs] = useState<Record<number, CardTab>>({});
   const [busy, setBusy] = useState<ReadonlySet<number>>(new Set());
   const sending = useRef(new Set<number>());
+  // Each card's tiles are on the shared list window (useListWindow), which
+  // windows the rows of one scrolling box. The cards themselves cannot be:
+  // they stand in a grid of one to four columns in the page's own scroll,
+  // with heights that follow their tabs, so the board draws a far card as its
+  // kept height instead (useNearCards), and content-visibility spares the web
+  // view the layout of those empty boxes.
   const cards = useNearCards();
 
   // Loadings may overlap (event, refresh, action); whichever answers last is shown.
@@ -102,7 +108,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
           <RefreshCw className="h-5 w-5" />
         </button>
       </div>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+      {/* A card needs about 300 px for its three tabs and its buttons on one line each: two beside the menu at 1024 px, four from 1536. */}
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4">
         {designers.map((designer) => (
           <DesignerCard
             key={designer.id}

@@ -69,8 +69,10 @@ export function PosScreen({ user }: ScreenProps) {
     void reloadActive();
   };
 
+  // The payment panel stands at the card's right (narrower below 1280 px, so
+  // the card keeps room for its fields); the active list runs under both.
   return (
-    <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_280px] xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
+    <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_240px] xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
       <div className="min-w-0 space-y-4 xl:space-y-6">
         <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
           <h2 className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
@@ -101,7 +103,14 @@ export function PosScreen({ user }: ScreenProps) {
             </div>
           </div>
         </section>
+      </div>
 
+      <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">
+        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showToast={toast.show} />
+      </div>
+
+      {/* Under the card and the payment panel both, so every column of a row fits at the desk's width. */}
+      <div className="min-w-0 lg:col-span-2">
         <ActiveOrdersList
           heading="Faol Buyurtmalar"
           orders={data.activeOrders}
@@ -114,10 +123,6 @@ export function PosScreen({ user }: ScreenProps) {
             </>
           )}
         />
-      </div>
-
-      <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">
-        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showToast={toast.show} />
       </div>
 
       <CustomerQuickAdd show={quickAdd.show} texts={posQuickAddTexts} onClose={quickAdd.close} onCreated={quickAdd.onCreated} />

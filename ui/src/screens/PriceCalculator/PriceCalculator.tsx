@@ -113,10 +113,11 @@ export function PriceCalculator() {
         </button>
       </div>
 
+      {/* The two cards side by side from 1280 px; below, each has the full width, so a service's name and price stay whole in its select. */}
       {editing ? (
         <PriceListEditor services={services} onChange={setServices} />
       ) : (
-        <div className="grid gap-6 lg:grid-cols-2">
+        <div className="grid gap-6 xl:grid-cols-2">
           <div className={`${panelClass} min-w-0 space-y-5`}>
             <label className="block">
               <span className={labelClass}>Xizmat turi</span>

@@ -148,21 +148,20 @@ export function ReportsScreen() {
         ) : (
           // Every debtor of thousands of open orders, only those in view in the page.
           <WindowedTable
-            columns={["Mijoz / Kompaniya", "Buyurtma ID", "Umumiy Summa", "Qoldiq Qarz"]}
             rows={debtors}
             rowKey={(order) => order.id}
             empty={null}
             viewHeight={480}
-            renderCells={(order) => (
-              <>
-                <td className="max-w-xs px-3 py-2 font-medium">
-                  <ClampedText text={order.customer_name} as="div" />
-                </td>
-                <td className="px-3 py-2">{`#${order.id}`}</td>
-                <td className="px-3 py-2">{grouped(order.total_amount)}</td>
-                <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
-              </>
-            )}
+            columns={[
+              { header: "Mijoz / Kompaniya", className: "max-w-xs px-3 py-2 font-medium", cell: (order) => <ClampedText text={order.customer_name} as="div" /> },
+              { header: "Buyurtma ID", className: "px-3 py-2", cell: (order) => `#${order.id}` },
+              { header: "Umumiy Summa", className: "px-3 py-2", cell: (order) => grouped(order.total_amount) },
+              {
+                header: "Qoldiq Qarz",
+                className: "px-3 py-2 font-semibold text-rose-600 dark:text-rose-400",
+                cell: (order) => `${grouped(order.debt_amount)} so'm`,
+              },
+            ]}
           />
         )}
       </div>
@@ -182,15 +181,14 @@ interface CardProps {
 function Card({ testId, label, value, note, icon, look }: CardProps) {
   return (
     <div className={panelClass} data-testid={testId}>
+      {/* The figure has the card's whole width under its label and icon: at 1024 px a third of the screen holds eight digits on one line. */}
       <div className="flex items-start justify-between gap-3">
-        <div className="min-w-0">
-          <p className="text-sm text-slate-500 dark:text-slate-400">{label}</p>
-          <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
-            <GroupedDigits text={value} />
-          </p>
-        </div>
+        <p className="min-w-0 text-sm text-slate-500 dark:text-slate-400">{label}</p>
         <span className={`shrink-0 rounded-xl p-2.5 ${look}`}>{icon}</span>
       </div>
+      <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
+        <GroupedDigits text={value} />
+      </p>
       <p className="mt-3 text-xs text-slate-500 dark:text-slate-400">{note}</p>
     </div>
   );

@@ -71,24 +71,19 @@ export function ServicesScreen() {
       </form>
       <WindowedTable
         label="Xizmatlar"
-        columns={["Xizmat nomi", "Narxi", "Amal"]}
         rows={services}
         rowKey={(s) => s.id}
         actionsLast
         empty="Xizmatlar topilmadi."
-        renderCells={(s) => (
-          <>
-            <td className="min-w-[8rem] max-w-[28rem] px-3 py-3 font-medium">
-              <ClampedText text={s.name} />
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
-              {uzNumber(Number(s.price))} so'm
-            </td>
-            <td className="px-3 py-3">
-              {remove.button(s.id)}
-            </td>
-          </>
-        )}
+        columns={[
+          { header: "Xizmat nomi", className: "min-w-[8rem] max-w-[28rem] px-3 py-3 font-medium", cell: (s) => <ClampedText text={s.name} /> },
+          {
+            header: "Narxi",
+            className: "whitespace-nowrap px-3 py-3 font-semibold text-indigo-600 dark:text-indigo-400",
+            cell: (s) => `${uzNumber(Number(s.price))} so'm`,
+          },
+          { header: "Amal", className: "px-3 py-3", cell: (s) => remove.button(s.id) },
+        ]}
       />
       {remove.element}
     </div>

@@ -277,12 +277,13 @@ export function StaffScreen() {
                 className={user.id === editingId ? "bg-amber-50 dark:bg-amber-500/10" : undefined}
               >
                 <td className="px-4 py-3 text-slate-500 dark:text-slate-400">{`#${user.id}`}</td>
-                <td className="max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
+                {/* Wide enough for a login on one line; only a longer run than that breaks. */}
+                <td className="min-w-[9.5rem] max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.username}>
                     {user.username}
                   </div>
                 </td>
-                <td className="max-w-xs px-4 py-3 uppercase">
+                <td className="min-w-[7rem] max-w-xs px-4 py-3 uppercase">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.role}>
                     {user.role}
                   </div>

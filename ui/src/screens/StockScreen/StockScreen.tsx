@@ -115,27 +115,35 @@ export function StockScreen() {
       </form>
       <WindowedTable
         label="Materiallar"
-        columns={["ID", "Material nomi", "Birligi", "Ombordagi qoldiq", "Amallar"]}
         rows={materials}
         rowKey={(m) => m.id}
         actionsLast
         empty="Omborda hozircha materiallar yo'q. Yuqoridan yangi material qo'shing."
-        renderCells={(m) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{m.id}</td>
-            <td className="min-w-[8rem] max-w-[24rem] px-3 py-3 font-medium">
-              <ClampedText text={m.name} />
-            </td>
-            <td className="px-3 py-3">
+        columns={[
+          { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (m) => `#${m.id}` },
+          { header: "Material nomi", className: "min-w-[8rem] max-w-[24rem] px-3 py-3 font-medium", cell: (m) => <ClampedText text={m.name} /> },
+          {
+            header: "Birligi",
+            className: "px-3 py-3",
+            cell: (m) => (
               <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
                 <ClampedText text={m.unit} lines={1} />
               </span>
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 font-semibold" data-testid="stock">
-              {String(m.stock)} {m.unit}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3">
-              {receiving?.id === m.id ? (
+            ),
+          },
+          {
+            header: "Ombordagi qoldiq",
+            className: "whitespace-nowrap px-3 py-3 font-semibold",
+            testId: "stock",
+            cell: (m) => `${String(m.stock)} ${m.unit}`,
+          },
+          {
+            header: "Amallar",
+            // As wide as the open receipt field, so opening it moves no other column.
+            headerClassName: "w-[12.5rem]",
+            className: "whitespace-nowrap px-3 py-3",
+            cell: (m) =>
+              receiving?.id === m.id ? (
                 <div className="flex items-center gap-1">
                   <AmountField
                     fraction
@@ -174,10 +182,9 @@ export function StockScreen() {
                   </button>
                   {remove.button(m.id)}
                 </div>
-              )}
-            </td>
-          </>
-        )}
+              ),
+          },
+        ]}
       />
       {remove.element}
     </div>
