@@ -5,9 +5,9 @@
 // depend on how the bytes arrive: a head read in two pieces is read as the
 // whole is (a prefix is never refused when the whole is taken, nor taken
 // when the whole is refused, and reading on from where the prefix's
-// reading stopped gives what reading the whole afresh gives), and a chunked body fed at any split gives the
-// same outcome, data and rest as fed at once. A sound head's fields carry
-// no byte that could end a line or a field.
+// reading stopped gives what reading the whole afresh gives), and a chunked body fed at any split
+// gives the same outcome, data and rest as fed at once. A sound head's fields carry no byte that
+// could end a line or a field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +50,8 @@ void check_head(std::string_view bytes, size_t split) {
     check(whole.head.target.find_first_of(std::string_view("\0\r\n ", 4)) == std::string::npos);
     for (const HttpField& f : whole.head.fields) {
       check(!f.name.empty());
-      for (unsigned char c : f.name) check(c > 0x20 && c < 0x7f && c != ':' && !(c >= 'A' && c <= 'Z'));
+      for (unsigned char c : f.name)
+        check(c > 0x20 && c < 0x7f && c != ':' && !(c >= 'A' && c <= 'Z'));
       for (unsigned char c : f.value) check(c == '\t' || (c >= 0x20 && c != 0x7f));
     }
     check(!(whole.head.chunked && whole.head.content_length != 0));
@@ -71,8 +72,8 @@ void check_head(std::string_view bytes, size_t split) {
       check(same_head(part, whole));
       break;
   }
-  if (whole.outcome == HeadParse::kRefused) check(whole.status == 400 || whole.status == 431 ||
-                                                  whole.status == 501);
+  if (whole.outcome == HeadParse::kRefused)
+    check(whole.status == 400 || whole.status == 431 || whole.status == 501);
 }
 
 struct Fed {

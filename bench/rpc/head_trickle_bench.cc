@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     if (p.outcome != HeadParse::kIncomplete) break;
     checked = p.checked;
   }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu-byte head, %ld readings: %.2f ms (outcome %d, status %d)\n", size, readings, ms,
               static_cast<int>(p.outcome), p.status);
   return ms <= 50 ? 0 : 1;

@@ -108,7 +108,7 @@ TEST(HttpRequest, WaitsForAHeadStillComingAndBoundsIt) {
 TEST(HttpRequest, AHeadReadOnFromWhereItStoppedReadsAsTheWhole) {
   const std::string cases[] = {
       "POST /api/rpc HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}",
-      "GET / HTTP/1.1\r\nX: a\r\r\n\r\n",        // a CR before the line's own
+      "GET / HTTP/1.1\r\nX: a\r\r\n\r\n",          // a CR before the line's own
       "GET / HTTP/1.1\r\nX: a\r\n\nY: b\r\n\r\n",  // a bare LF after a line
       "GET / HTTP/1.1\r\nX: a\0\r\n\r\n",
       "GET / HTTP/1.1\r\nX: a\r\n\r\r\n",

@@ -126,8 +126,8 @@ TEST(HttpService, ATricklingClientIsCutOffAtItsPhasesTime) {
   auto read_nothing = [](int) { std::this_thread::sleep_for(20ms); };
   struct Case {
     const char* name;
-    std::string first;                // sent at once
-    std::function<void(int)> step;    // what the client does now and then
+    std::string first;              // sent at once
+    std::function<void(int)> step;  // what the client does now and then
   };
   const Case cases[] = {
       {"a head a byte at a time", "GET / HTTP/1.1\r\nX: ", send_a_byte},
@@ -143,7 +143,8 @@ TEST(HttpService, ATricklingClientIsCutOffAtItsPhasesTime) {
     size_t before = open_descriptors();
     int fd = connect_to(s.port(), 16 * 1024);
     send_all(fd, c.first);
-    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 200 && open_descriptors() < before + 2; ++i)
+      std::this_thread::sleep_for(5ms);
     ASSERT_EQ(open_descriptors(), before + 2) << "the server's end was not taken";
     auto start = Clock::now();
     bool open = true;
@@ -151,10 +152,10 @@ TEST(HttpService, ATricklingClientIsCutOffAtItsPhasesTime) {
       c.step(fd);
       open = open_descriptors() > before + 1;
     }
-    EXPECT_FALSE(open) << "the server still holds it after "
-                       << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
-                              .count()
-                       << " ms";
+    EXPECT_FALSE(open)
+        << "the server still holds it after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()
+        << " ms";
     ::close(fd);
     for (int i = 0; i < 200 && open_descriptors() > before; ++i) std::this_thread::sleep_for(10ms);
   }
@@ -169,7 +170,7 @@ TEST(HttpService, AnAnswerForAClientGoneIsDropped) {
     size_t before = s.waiting().size();
     int gone = connect_to(s.port());
     send_all(gone, get("/slow"));
-    for (int i = 0; i < 100 && s.waiting().size() == before; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 400 && s.waiting().size() == before; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(s.waiting().size(), before + 1);
     if (reset) {
       linger l{1, 0};  // close with a reset
