@@ -87,12 +87,15 @@ export function AppShell() {
   const handleLogin = useCallback((signedIn: User) => {
     localStorage.setItem(StorageKeys.currentUser, JSON.stringify(signedIn));
     setUser(signedIn);
+    setNotifications([]);
     setTab(firstTab(signedIn.role));
   }, []);
 
+  // The notices are the signed-in user's: the next one to sign in starts with none, also of those that came meanwhile.
   const handleSignOut = useCallback(() => {
     localStorage.removeItem(StorageKeys.currentUser);
     setUser(null);
+    setNotifications([]);
     setSidebarOpen(false);
     setPanelOpen(false);
   }, []);

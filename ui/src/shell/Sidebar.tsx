@@ -1,6 +1,7 @@
 import { LogOut, Settings } from "lucide-react";
 import type { User } from "../lib/types";
 import { isAdmin, menuForRole, type TabId } from "./menu";
+import { layer } from "../lib/layers";
 
 interface SidebarProps {
   user: User;
@@ -23,11 +24,11 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
   return (
     <>
       {open && (
-        <div className="fixed inset-0 z-30 bg-slate-900/50 md:hidden" onClick={onClose} aria-hidden="true" />
+        <div className={`fixed inset-0 ${layer.scrim} bg-slate-900/50 md:hidden`} onClick={onClose} aria-hidden="true" />
       )}
       <aside
         data-page=""
-        className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
+        className={`fixed inset-y-0 left-0 ${layer.sidebar} flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
           open ? "translate-x-0" : "-translate-x-full"
         }`}
       >

@@ -64,8 +64,8 @@ export function CorporateScreen({ user }: ScreenProps) {
     void load();
   }, [load]);
 
-  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showToast: toast.show });
-  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showToast: toast.show });
+  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showError: toast.fail });
+  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showError: toast.fail });
 
   const save = () =>
     form.save({
@@ -73,7 +73,7 @@ export function CorporateScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => orderArguments(customerId, cart, extras, terms),
       noCustomerMessage: NO_COMPANY_MESSAGE,
       savedMessage: "Yuridik buyurtma yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       problem: () => termsProblem(terms),
       onSaved: (id, customerId, cart) => {
         print.setPrintData(afterSave(id, customerId, cart, amountValue(terms.initialPayment) ?? 0));
@@ -90,7 +90,7 @@ export function CorporateScreen({ user }: ScreenProps) {
         void reloadActive();
         toast.show("Buyurtma tasdiqlandi va qarz yopildi!");
       } catch (error) {
-        toast.show(`Xato: ${String(error)}`);
+        toast.fail(`Xato: ${String(error)}`);
       }
     });
 

@@ -7,6 +7,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { RpcClient } from "../../lib/RpcClient";
 import type { Customer } from "../../lib/records";
+import { Button } from "../../components/Button";
 
 interface CustomerForm {
   name: string;
@@ -160,14 +161,14 @@ export function CustomersScreen() {
             <span className={label}>Qo'shimcha</span>
             <input value={form.notes} onChange={(e) => field("notes")(e.target.value)} placeholder="Mijoz haqida ma'lumot..." className={input} />
           </label>
-          <button
+          <Button
             type="submit"
             disabled={busy}
-            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+            className="flex items-center justify-center gap-2 rounded-xl px-5 py-2 font-semibold disabled:cursor-wait disabled:opacity-60"
           >
             {editing ? <Check className="h-4 w-4" /> : <UserPlus className="h-4 w-4" />}
             {editing ? "Saqlash" : "Qo'shish"}
-          </button>
+          </Button>
         </div>
       </form>
 

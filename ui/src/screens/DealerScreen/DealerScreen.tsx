@@ -88,10 +88,10 @@ export function DealerScreen({ user }: ScreenProps) {
     printers: data.printers,
     reloadActive,
     reloadAll: load,
-    showToast: toast.show,
+    showError: toast.fail,
     quickAddFailure: "toast",
   });
-  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showToast: toast.show });
+  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showError: toast.fail });
 
   // The field keeps what is typed; the rate follows it while it reads as a number, an emptied field giving 0.
   const typeRate = (text: string) => {
@@ -118,7 +118,7 @@ export function DealerScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => dealerOrderArguments(customerId, cart, currency, extras),
       noCustomerMessage: NO_COMPANY_MESSAGE,
       savedMessage: "Diler buyurtmasi yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       onSaved: (id, customerId, cart) => {
         print.setPrintData(afterSave(id, customerId, cart));
         void reloadActive();
@@ -201,7 +201,7 @@ export function DealerScreen({ user }: ScreenProps) {
         show={quickAdd.show}
         texts={quickAddTexts}
         withCustomerType
-        onFailed={toast.show}
+        onFailed={toast.fail}
         onClose={quickAdd.close}
         onCreated={quickAdd.onCreated}
       />

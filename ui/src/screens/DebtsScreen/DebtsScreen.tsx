@@ -12,6 +12,7 @@ import { RpcClient } from "../../lib/RpcClient";
 import { uzDate, uzDateTime } from "../../lib/uzFormat";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
+import { Button } from "../../components/Button";
 
 const MANUAL = "Qo'lda kiritilgan";
 
@@ -161,7 +162,7 @@ export function DebtsScreen() {
     saving.run(async () => {
       const amount = entryAmount(entry);
       if (!entryComplete(entry) || amount === null) {
-        toast.show("Barcha maydonlarni to'g'ri to'ldiring!");
+        toast.fail("Barcha maydonlarni to'g'ri to'ldiring!");
         return;
       }
       try {
@@ -171,7 +172,7 @@ export function DebtsScreen() {
           notes: entry.notes,
         });
       } catch (error) {
-        toast.show(`Xato: ${String(error)}`);
+        toast.fail(`Xato: ${String(error)}`);
         return;
       }
       toast.show("Muvaffaqiyatli qo'shildi!");
@@ -192,13 +193,13 @@ export function DebtsScreen() {
           </div>
         </div>
         <div className="flex flex-wrap items-center gap-2">
-          <button
+          <Button
             type="button"
             onClick={() => setEntry((current) => ({ ...current, show: true }))}
-            className="rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+            className="rounded-xl px-4 py-2 text-sm font-semibold"
           >
             + Qo'shish
-          </button>
+          </Button>
           <label className="relative block">
             <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-500 dark:text-slate-400" />
             <input
@@ -241,7 +242,7 @@ export function DebtsScreen() {
           setPaying(null);
           void loadDebts();
         }}
-        onNotice={toast.show}
+        onNotice={toast.fail}
       />
       <ManualDebtDialog
         entry={entry}

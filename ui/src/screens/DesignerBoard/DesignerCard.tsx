@@ -166,7 +166,7 @@ function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
             className={`flex min-w-0 flex-wrap items-center justify-center whitespace-pre-wrap rounded-lg px-2 py-1.5 text-xs font-semibold ${
               tab === key
                 ? "bg-white text-indigo-600 shadow-sm dark:bg-slate-700 dark:text-indigo-300"
-                : "text-slate-500 hover:text-slate-700 dark:text-slate-400 dark:hover:text-slate-200"
+                : "text-slate-600 hover:text-slate-800 dark:text-slate-400 dark:hover:text-slate-200"
             }`}
           >
             <Icon className="h-3.5 w-3.5 shrink-0" />

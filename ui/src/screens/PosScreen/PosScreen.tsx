@@ -42,7 +42,7 @@ export function PosScreen({ user }: ScreenProps) {
   const liveReload = useCallback(() => void reloadActive(), [reloadActive]);
   useLiveReload(liveReload);
 
-  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showToast: toast.show });
+  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showError: toast.fail });
 
   const save = () =>
     form.save({
@@ -50,7 +50,7 @@ export function PosScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => orderArguments(customerId, cart, extras, terms),
       noCustomerMessage: "Iltimos, mijozni tanlang!",
       savedMessage: "Buyurtma yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       problem: () => termsProblem(terms),
       onSaved: (id, customerId, cart) => {
         const paid = amountValue(terms.initialPayment) ?? 0;
@@ -106,7 +106,7 @@ export function PosScreen({ user }: ScreenProps) {
       </div>
 
       <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">
-        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showToast={toast.show} />
+        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showError={toast.fail} />
       </div>
 
       {/* Under the card and the payment panel both, so every column of a row fits at the desk's width. */}

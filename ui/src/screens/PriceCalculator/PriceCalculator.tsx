@@ -18,6 +18,7 @@ import {
   type CalcService,
   type OneOffExtra,
 } from "./pricing";
+import { Button } from "../../components/Button";
 
 const CUSTOM = "custom";
 
@@ -271,13 +272,13 @@ export function PriceCalculator() {
               </>
             )}
 
-            <button
+            <Button
               type="button"
               onClick={run}
-              className="w-full rounded-xl bg-indigo-600 py-3 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+              className="w-full rounded-xl py-3 font-semibold shadow-lg shadow-indigo-500/30"
             >
               Hisoblash
-            </button>
+            </Button>
           </div>
 
           <div className="min-w-0 space-y-6">

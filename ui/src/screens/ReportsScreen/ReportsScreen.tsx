@@ -11,6 +11,7 @@ import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
 import type { Expense, OrderSummary } from "../../lib/records";
 import { uzDate, uzNumber } from "../../lib/uzFormat";
+import { Button } from "../../components/Button";
 
 // The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
 const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
@@ -56,13 +57,13 @@ export function ReportsScreen() {
           <span className="rounded-full bg-slate-100 px-3 py-1 text-sm text-slate-600 dark:bg-slate-800 dark:text-slate-300">
             Oxirgi 30 kun
           </span>
-          <button
+          <Button
             type="button"
             onClick={() => void load()}
-            className="flex items-center gap-2 rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+            className="flex items-center gap-2 rounded-xl px-4 py-2 text-sm font-semibold"
           >
             <RefreshCw className="h-4 w-4" /> Yangilash
-          </button>
+          </Button>
         </div>
       </div>
 

@@ -11,6 +11,7 @@ import type { CommandArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
+import { Button } from "../../components/Button";
 
 export const ROLE_SUGGESTIONS = [
   "Menejer",
@@ -250,12 +251,12 @@ export function StaffScreen() {
             <AmountField inputClassName={inputClass} suffix="so'm" required value={form.baseSalary} onChange={set("baseSalary")} />
           </label>
         </div>
-        <button
+        <Button
           type="submit"
-          className="rounded-xl bg-indigo-600 px-6 py-2.5 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+          className="rounded-xl px-6 py-2.5 font-semibold shadow-lg shadow-indigo-500/30"
         >
           {editing ? "Saqlash" : "Qo'shish"}
-        </button>
+        </Button>
       </form>
 
       <div className={`${panelClass} overflow-x-auto p-0`}>

@@ -8,6 +8,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { readAmount } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
+import { Button } from "../../components/Button";
 
 const units: { value: string; label: string }[] = [
   { value: "kv.m", label: "kv.m" },
@@ -103,14 +104,14 @@ export function StockScreen() {
             <span className={label}>Qoldiq ({unit})</span>
             <AmountField fraction value={opening} onChange={setOpening} placeholder="0" inputClassName={input} />
           </label>
-          <button
+          <Button
             type="submit"
             disabled={adding.busy}
-            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+            className="flex items-center justify-center gap-2 rounded-xl px-5 py-2 font-semibold disabled:cursor-wait disabled:opacity-60"
           >
             <Plus className="h-4 w-4" />
             Qo'shish
-          </button>
+          </Button>
         </div>
       </form>
       <WindowedTable
@@ -126,7 +127,8 @@ export function StockScreen() {
             header: "Birligi",
             className: "px-3 py-3",
             cell: (m) => (
-              <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+              // A box of its own: the clamped text inside is a block, beside which an inline badge is drawn as a thin bar.
+              <span className="inline-block max-w-full rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
                 <ClampedText text={m.unit} lines={1} />
               </span>
             ),
@@ -151,6 +153,7 @@ export function StockScreen() {
                     ariaLabel="Kirim miqdori"
                     value={receiving.quantity}
                     onChange={(quantity) => setReceiving({ id: m.id, quantity })}
+                    onEnter={() => void receive()}
                     inputClassName={`${input} w-24`}
                   />
                   <button
