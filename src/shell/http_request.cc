@@ -1,5 +1,6 @@
 #include "shell/http_request.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -103,9 +104,10 @@ HeadParse refused(int status, const char* text) {
 
 HeadParse malformed() { return refused(400, http_text::kMalformedHead); }
 
-// A NUL, a CR not followed by LF or an LF not after a CR, in what has come.
-bool has_stray_byte(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
+// A NUL, a CR not followed by LF or an LF not after a CR, in what has come
+// from `from` on.
+bool has_stray_byte(std::string_view bytes, size_t from) {
+  for (size_t i = from; i < bytes.size(); ++i) {
     char c = bytes[i];
     if (c == '\0') return true;
     if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n') return true;
@@ -179,15 +181,20 @@ const std::string* HttpHead::field(std::string_view lower_name) const {
   return nullptr;
 }
 
-HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes) {
+HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes, size_t checked) {
   // No blank line may stand before the request line.
   if (!bytes.empty() && (bytes.front() == '\r' || bytes.front() == '\n')) return malformed();
-  size_t end = bytes.find("\r\n\r\n");
+  // Up to `checked` there is no stray byte and no end of the head.
+  checked = std::min(checked, bytes.size());
+  size_t end = bytes.find("\r\n\r\n", checked >= 3 ? checked - 3 : 0);
   std::string_view seen = end == std::string_view::npos ? bytes : bytes.substr(0, end + 4);
-  if (has_stray_byte(seen)) return malformed();
+  if (has_stray_byte(seen, checked)) return malformed();
   if (end == std::string_view::npos || end + 4 > max_head_bytes) {
     if (bytes.size() >= max_head_bytes) return refused(431, http_text::kHeadTooLarge);
-    return {};
+    HeadParse waiting;
+    // The last byte, a CR, is judged by what follows it.
+    waiting.checked = bytes.empty() ? 0 : bytes.size() - 1;
+    return waiting;
   }
 
   HeadParse parsed;
@@ -269,9 +276,19 @@ ChunkedBody::Outcome ChunkedBody::feed(std::string& in, std::string& out, size_t
     for (unsigned char c : checked)
       if (!is_value_char(c)) outcome = kMalformed;
     if (outcome != kMore) break;
+    // A line is refused once it cannot end within its bound, and only then,
+    // however its bytes arrive: a size line up to kMaxLine, a trailer field
+    // with its CRLF up to what is left of kMaxTrailer.
+    auto too_long = [&](size_t line) {
+      return stage_ == kSize ? line > kMaxLine
+                             : line > 0 && line + 2 > kMaxTrailer - trailer_bytes_;
+    };
     if (eol == std::string_view::npos) {
-      if (left.size() > (stage_ == kSize ? kMaxLine : kMaxTrailer - trailer_bytes_))
-        outcome = kMalformed;
+      if (too_long(checked.size())) outcome = kMalformed;
+      break;
+    }
+    if (too_long(seen.size())) {
+      outcome = kMalformed;
       break;
     }
     at += eol + 2;

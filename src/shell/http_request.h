@@ -49,14 +49,17 @@ struct HeadParse {
   Outcome outcome = kIncomplete;
   HttpHead head;      // kComplete
   size_t length = 0;  // kComplete: the head's bytes, its blank line included
+  size_t checked = 0;  // kIncomplete: how far the bytes need no second look
   int status = 0;     // kRefused
   const char* text = nullptr;
 };
 
 // Reads the head at the start of `bytes`. kIncomplete while a sound head
 // may still come; a head not complete within `max_head_bytes` is refused
-// with 431.
-HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes);
+// with 431. `checked` is what an earlier kIncomplete reading of the same
+// bytes' start gave: a head that comes a byte at a time is then looked at
+// once, not once per byte.
+HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes, size_t checked = 0);
 
 // A chunked body, read as its bytes arrive.
 class ChunkedBody {

@@ -148,6 +148,7 @@ class HttpService::Loop {
     bool peer_done = false;  // the client sends nothing more
     bool keep_alive = true;
     std::string in;
+    size_t head_checked = 0;  // how far `in` was read for the head awaited
     HttpRequest request;
     std::optional<ChunkedBody> chunks;
     uint64_t body_left = 0;
@@ -284,7 +285,6 @@ class HttpService::Loop {
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       return close(c);
     }
-    if (c.phase == Connection::kBody) set_deadline(c, Clock::now() + options_.idle_timeout);
     advance(c);
   }
 
@@ -317,8 +317,9 @@ class HttpService::Loop {
       c.head_begun = true;
       set_deadline(c, Clock::now() + options_.head_deadline);
     }
-    HeadParse parsed = parse_request_head(c.in, options_.max_head_bytes);
+    HeadParse parsed = parse_request_head(c.in, options_.max_head_bytes, c.head_checked);
     if (parsed.outcome == HeadParse::kIncomplete) {
+      c.head_checked = parsed.checked;
       if (c.peer_done) close(c);
       return false;
     }
@@ -327,6 +328,7 @@ class HttpService::Loop {
       return false;
     }
     c.in.erase(0, parsed.length);
+    c.head_checked = 0;
     if (!c.admitted) {
       if (served_ >= options_.connections) {
         close(c);
@@ -359,6 +361,7 @@ class HttpService::Loop {
       (void)!::send(c.fd.get(), kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     c.phase = Connection::kBody;
+    // The whole body, not each of its pieces: a trickle holds no connection.
     set_deadline(c, Clock::now() + options_.idle_timeout);
     return true;
   }

@@ -10,8 +10,9 @@
 //   reconnects at once cannot keep the listen queue full.
 // - A head must be whole within the head deadline (the first from the
 //   accept, a later one from its first byte) and within the connection's
-//   memory (431); between requests a kept-alive connection may idle for
-//   the idle time-out.
+//   memory (431); its body must be whole within the idle time-out of the
+//   head, however it is spaced; between requests a kept-alive connection
+//   may idle for the idle time-out.
 // - At most `connections` heads are awaited at once and `connections`
 //   connections served; more are closed on accept.
 // - A refused head, a body out of form or too large is answered and the

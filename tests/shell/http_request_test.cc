@@ -103,6 +103,36 @@ TEST(HttpRequest, WaitsForAHeadStillComingAndBoundsIt) {
   EXPECT_EQ(p.status, 431);
 }
 
+// The server reads on from where its last reading of an unfinished head
+// stopped: byte by byte that way, each head reads as it does whole.
+TEST(HttpRequest, AHeadReadOnFromWhereItStoppedReadsAsTheWhole) {
+  const std::string cases[] = {
+      "POST /api/rpc HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}",
+      "GET / HTTP/1.1\r\nX: a\r\r\n\r\n",          // a CR before the line's own
+      "GET / HTTP/1.1\r\nX: a\r\n\nY: b\r\n\r\n",  // a bare LF after a line
+      "GET / HTTP/1.1\r\nX: a\0\r\n\r\n",
+      "GET / HTTP/1.1\r\nX: a\r\n\r\r\n",
+      "GET / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
+      "GET / HTTP/1.1\r\nX: " + std::string(300, 'a') + "\r\n\r\n",  // past the limit
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    HeadParse whole = parse_request_head(bytes, 256);
+    HeadParse p;
+    size_t checked = 0;
+    for (size_t n = 1; n <= bytes.size(); ++n) {
+      p = parse_request_head(std::string_view(bytes).substr(0, n), 256, checked);
+      if (p.outcome != HeadParse::kIncomplete) break;
+      EXPECT_LE(p.checked, n);
+      checked = p.checked;
+    }
+    ASSERT_EQ(p.outcome, whole.outcome);
+    EXPECT_EQ(p.status, whole.status);
+    EXPECT_EQ(p.length, whole.length);
+    EXPECT_EQ(p.head.fields.size(), whole.head.fields.size());
+  }
+}
+
 TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
   const std::string whole = "5;ext=1\r\nhello\r\n3\r\n, w\r\n0\r\nX-Trailer: t\r\n\r\nNEXT";
   // Byte by byte and all at once give the same body and leave the same rest.
@@ -127,6 +157,45 @@ TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
     ChunkedBody c;
     std::string sink;
     EXPECT_EQ(c.feed(bad, sink, 1 << 20), ChunkedBody::kMalformed);
+  }
+}
+
+// The bounds on a chunk's size line and on the trailer hold the same way
+// whether a line comes whole or a byte at a time: at the bound it is
+// taken, past it refused.
+TEST(HttpRequest, AChunkedBodysBoundsHoldHoweverItArrives) {
+  auto feed = [](const std::string& whole, size_t step) {
+    ChunkedBody chunks;
+    std::string in, out;
+    ChunkedBody::Outcome o = ChunkedBody::kMore;
+    for (size_t at = 0; at < whole.size() && o == ChunkedBody::kMore; at += step) {
+      in += whole.substr(at, step);
+      o = chunks.feed(in, out, 1024);
+    }
+    return o;
+  };
+  // A size line of `n` bytes; a trailer of 8192 bytes with `extra` more.
+  auto size_line = [](size_t n) { return "0;" + std::string(n - 2, 'x') + "\r\n\r\n"; };
+  auto trailer = [](size_t extra) {
+    return "0\r\nT: " + std::string(8192 - 5 + extra, 'v') + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    ChunkedBody::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a size line at the bound", size_line(1024), ChunkedBody::kDone},
+      {"a size line past the bound", size_line(1025), ChunkedBody::kMalformed},
+      {"a size line far past the bound", size_line(1800), ChunkedBody::kMalformed},
+      {"a trailer at the bound", trailer(0), ChunkedBody::kDone},
+      {"a trailer past the bound", trailer(1), ChunkedBody::kMalformed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(feed(c.body, c.body.size()), c.outcome);
+    for (size_t step : {1, 2, 7})
+      EXPECT_EQ(feed(c.body, step), c.outcome) << "in steps of " << step;
   }
 }
 

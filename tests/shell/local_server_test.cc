@@ -596,6 +596,52 @@ TEST(LocalCommandService, OneConnectionCarriesManyAndPipelinedRequests) {
   EXPECT_TRUE(d->has_header("content-type: text/html"));
 }
 
+// Pipelined requests of every framing, split in two at every byte: however
+// the bytes arrive, each request is read once, answered in order, and
+// nothing else runs. A "100 Continue" may come for the request that waits
+// for it, only before its answer.
+TEST(LocalCommandService, PipelinedRequestsSplitAtAnyByteReadTheSame) {
+  Service s;
+  const std::string host = s.host();
+  const std::string json_head =
+      "POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\n";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%zx", kGreet.size());
+  const std::string bytes =
+      rpc_request(host, kGreet) + json_head + "Transfer-Encoding: chunked\r\n\r\n" + hex +
+      ";x=1\r\n" + kGreet + "\r\n0\r\nX-Trailer: t\r\n\r\n" + json_head +
+      "Expect: 100-continue\r\nContent-Length: " + std::to_string(kGreet.size()) + "\r\n\r\n" +
+      kGreet + get_request(host, "/about");
+  for (size_t split = 1; split < bytes.size(); ++split) {
+    SCOPED_TRACE(split);
+    int before = s.reached();
+    RawConnection raw(s.server().port());
+    ASSERT_TRUE(raw.send(bytes.substr(0, split)));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    ASSERT_TRUE(raw.send(bytes.substr(split)));
+    std::vector<RawConnection::Response> answers;
+    int continues = 0;
+    while (answers.size() < 4) {
+      auto r = raw.read(std::chrono::seconds(5));
+      ASSERT_TRUE(r) << "answers so far: " << answers.size() << "; got: " << raw.received();
+      if (r->status == 100) {
+        EXPECT_EQ(answers.size(), 2u) << "a 100 Continue out of place";
+        ++continues;
+        continue;
+      }
+      answers.push_back(*r);
+    }
+    EXPECT_LE(continues, 1);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(answers[i].status, 200);
+      EXPECT_EQ(json::parse(answers[i].body, nullptr, false)["success"], true) << answers[i].body;
+    }
+    EXPECT_TRUE(answers[3].has_header("content-type: text/html")) << answers[3].headers;
+    EXPECT_EQ(raw.received(), "");
+    EXPECT_EQ(s.reached(), before + 3);
+  }
+}
+
 // Eight clients placing orders and payments at once, over kept-alive and
 // fresh connections, some requests pipelined: every command runs once and
 // every order is whole.
