@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { emptyExtras, type OrderExtrasValue } from "./OrderExtras";
 import { createAndAssign } from "./saveOrder";
@@ -35,6 +36,7 @@ export function useDeskOrder<L>() {
     flight.run(async () => {
       if (customerId === "") return o.showToast(o.noCustomerMessage);
       if (cart.length === 0) return o.showToast("Savatcha bo'sh! Xizmat qo'shing.");
+      if (extras.deadlineIncomplete) return o.showToast(DEADLINE_INCOMPLETE);
       const problem = o.problem?.() ?? "";
       if (problem !== "") return o.showToast(problem);
       let id: number;
