@@ -51,13 +51,13 @@ def wait_for(predicate, timeout=20.0, step=0.1, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def start_display():
-    """Our own Xvfb on a free display number, with openbox for the window
-    manager's maximised state and closing."""
+def start_display(size="1600x1200"):
+    """Our own Xvfb of `size` on a free display number, with openbox for the
+    window manager's maximised state and closing."""
     for n in range(90, 190):
         if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
             continue
-        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}") or xvfb.poll() is not None,
@@ -97,6 +97,7 @@ class Run:
             "BROVAN_INITIAL_ADMIN_PASSWORD": "tulip482",
         })
         self.env.update(env_extra or {})
+        self.port = int(self.env["BROVAN_COMMAND_SERVICE_PORT"])
         self.proc = None
 
     @property
@@ -276,6 +277,88 @@ class WebDriver:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+
+
+class OwnDisplay:
+    """A display of its own size for the tests inside the block: the helpers
+    above (x, Screen, Run) draw on it while it is open."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __enter__(self):
+        global DISPLAY
+        self.kept = DISPLAY
+        DISPLAY, self.procs = start_display(self.size)
+        return self
+
+    def __exit__(self, *exc):
+        global DISPLAY
+        for proc in self.procs:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        DISPLAY = self.kept
+
+
+class Probe:
+    """A start of the executable under WebDriver in a data folder that a
+    plain start then uses: it signs in and sets the theme in the pages'
+    storage, and counts the Tab keys from a sidebar entry to an element, as a
+    plain start (where window.print() opens GTK's dialog, which it does not
+    under automation) is then driven by X keys alone."""
+
+    def __init__(self, data_home, port, user, theme):
+        self.run = Run(data_home=data_home,
+                       env_extra={"BROVAN_ALLOW_AUTOMATION": "1",
+                                  "BROVAN_COMMAND_SERVICE_PORT": str(port)})
+        self.wd = WebDriver(self.run)
+        wait_for(lambda: self.wd.script("return document.readyState") == "complete",
+                 what="the page")
+        self.wd.script("localStorage.setItem('currentUser', arguments[0]);"
+                       "localStorage.setItem('theme', arguments[1]); location.reload();",
+                       json.dumps(user), theme)
+        wait_for(lambda: self.wd.script("return !!document.querySelector('nav [data-tab]')"),
+                 what="the signed-in shell")
+        # Where the view's top left corner lies on the X screen.
+        self.wd.script("const d = document.createElement('div'); d.id = 'probe-corner';"
+                       "d.style = 'position:fixed;left:0;top:0;width:60px;height:6px;"
+                       "z-index:2147483647;background:rgb(1,254,3)';"
+                       "document.body.appendChild(d);")
+        top, left = wait_for(lambda: (Screen().rows_with_run((1, 254, 3), 60) or [None])[0],
+                             what="the probe's corner")
+        self.origin = (left, top)
+        self.wd.script("document.getElementById('probe-corner').remove()")
+
+    def centre(self, css):
+        """The X screen point at the centre of the first element `css` names."""
+        r = self.wd.script("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];", css)
+        return int(self.origin[0] + r[0]), int(self.origin[1] + r[1])
+
+    def open_tab(self, tab):
+        """Clicks the sidebar entry with X; returns its point."""
+        at = self.centre(f'nav [data-tab="{tab}"]')
+        click(*at)
+        time.sleep(1.5)
+        return at
+
+    def tabs_to(self, test_js, limit=400):
+        """How many Tab keys take the focus from where it is to the element
+        for which `test_js` (given `el`) is true."""
+        for n in range(1, limit):
+            keys("Tab")
+            if self.wd.script(f"const el = document.activeElement; return !!({test_js});"):
+                return n
+        raise AssertionError(f"no Tab reaches {test_js}")
+
+    def close(self):
+        """Ends the session, which ends the executable WebDriver started."""
+        self.wd.close()
+        wait_for(lambda: window_id() is None, what="the probed window to close")
+        shutil.rmtree(self.run.tmp, ignore_errors=True)
 
 
 class WindowTest(unittest.TestCase):
@@ -917,7 +1000,7 @@ def main():
     if a.artifacts:
         ARTIFACTS = a.artifacts
         os.makedirs(ARTIFACTS, exist_ok=True)
-    DISPLAY, procs = start_display()
+    DISPLAY, procs = start_display(os.environ.get("WINDOW_TEST_SCREEN", "1600x1200"))
     try:
         prog = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
         ok = prog.result.wasSuccessful()
