@@ -203,26 +203,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
 
-// The print dialog of an operation the page asked for, modal on the window.
-// It runs once the page's window.print() has returned: WebKit's own dialog
-// runs while the web process waits for it, and the window stays blank.
-struct PendingPrint {
-  Shell* shell;
-  GObjectRef<WebKitPrintOperation> operation;
-};
-
-gboolean run_print_dialog(gpointer data) {
-  std::unique_ptr<PendingPrint> pending(static_cast<PendingPrint*>(data));
-  if (pending->shell->window)
-    webkit_print_operation_run_dialog(pending->operation.get(), GTK_WINDOW(pending->shell->window));
-  return G_SOURCE_REMOVE;
-}
-
-// window.print(). The pages lay a contract out on a whole A4 sheet with its
+// window.print(): WebKit's own handler then runs GTK's print dialog, modal
+// on the window. The pages lay a contract out on a whole A4 sheet with its
 // own margins ("@page { margin: 0 }"), which WebKitGTK does not read; the
 // paper offered first is therefore A4 without margins, else GTK's default
 // margins would come on top of the contract's.
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
   GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
   GObjectRef<GtkPageSetup> page(gtk_page_setup_new());
   gtk_page_setup_set_paper_size(page.get(), a4);
@@ -233,11 +219,7 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   gtk_page_setup_set_right_margin(page.get(), 0, GTK_UNIT_MM);
   gtk_paper_size_free(a4);
   webkit_print_operation_set_page_setup(operation, page.get());
-  auto* pending = new PendingPrint{
-      static_cast<Shell*>(data),
-      GObjectRef<WebKitPrintOperation>(WEBKIT_PRINT_OPERATION(g_object_ref(operation)))};
-  g_idle_add(run_print_dialog, pending);
-  return TRUE;
+  return FALSE;
 }
 
 void on_view_close(WebKitWebView*, gpointer data) {
@@ -436,7 +418,7 @@ CommandResult<void> open_window(Shell& shell) {
   if (!has_gpu_render_node())
     webkit_settings_set_hardware_acceleration_policy(ws, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
-  g_signal_connect(shell.view, "print", G_CALLBACK(on_print), &shell);
+  g_signal_connect(shell.view, "print", G_CALLBACK(on_print), nullptr);
 
   g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    &shell);
