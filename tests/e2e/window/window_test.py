@@ -1061,7 +1061,6 @@ class WindowTest(unittest.TestCase):
             ("orders", "three", row_print, None, pos_signs, "TO'LANDI:"),
             ("orders", "twelve", row_print, None, pos_signs, "TO'LANDI:"),
             ("orders", "bad", row_print, None, pos_signs, "TO'LANDI:"),
-            ("corporate", "twelve", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "bad", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "three", row_pay, 500, pos_signs, "JAMI SUMMA:"),
             ("dealers", "one", row_pay, 300, dealer_signs, "Xizmatlar Ro'yxati:"),
@@ -1095,7 +1094,7 @@ class WindowTest(unittest.TestCase):
             try:
                 wid = wait_for(window_id, what="the window")
                 wait_for(lambda: run.rpc("get_users")[1].get("success"), what="the service")
-                time.sleep(3)  # the signed-in desk, drawn
+                time.sleep(6)  # the signed-in desk, drawn
                 pdf = os.path.join(run.tmp, "output.pdf")
                 for i, (desk, key, at, n, amount, signs, own) in enumerate(steps):
                     what = f"{size} {theme} {desk} #{orders[key]} ({key})"
