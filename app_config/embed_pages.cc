@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
     o << ", " << stream << "},\n";
   }
   if (entries.empty()) o << "    {\"\", 0},\n";
-  o << "};\n\n}  // namespace\n\nPageTable " << function << "() {\n"
+  // Declared for its callers where they use it (shell/embedded_pages.h, the
+  // tests); declared here too, so the definition is checked against one.
+  o << "};\n\n}  // namespace\n\nPageTable " << function << "();\n\nPageTable " << function
+    << "() {\n"
     << "  return PageTable{std::span<const PageEntry>(kEntries, " << entries.size() << "),\n"
     << "                   std::span<const PageStream>(kStreams, " << streams.size() << ")};\n}\n";
 

@@ -26,7 +26,9 @@
 #include "sync_stand_in.h"
 
 // Every sanitizer report ends the run (the build also compiles with
-// -fno-sanitize-recover).
+// -fno-sanitize-recover). The sanitizers' runtimes look these up by name.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __ubsan_default_options();
 extern "C" const char* __asan_default_options() {
   return "halt_on_error=1:abort_on_error=1:detect_leaks=1";
 }

@@ -1,5 +1,7 @@
 #include "command_interface/rpc_envelope.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -19,13 +21,17 @@ const char kNoCommand[] = "So'rovda \"command\" matni yo'q";
 const char kNoReply[] = "Buyruq javob bermasdan tugadi";
 }  // namespace rpc_text
 
-namespace {
-
-std::string error_body(const std::string& message) {
+std::string rpc_error_body(const std::string& message) {
   return nlohmann::json{{"success", false}, {"error", message}}.dump();
 }
 
-RpcAnswer refuse(int status, const std::string& message) { return {status, error_body(message)}; }
+RpcAnswer rpc_refusal(int status, const std::string& message) {
+  return {status, rpc_error_body(message)};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kRemoteOnly = {"register_company", "add_manual_debt"};
 
 // Renames `from` to `to` in `payload` unless `to` is already there.
 void rename_key(nlohmann::json& payload, const std::string& from, const std::string& to) {
@@ -72,7 +78,7 @@ std::string map_result(const std::string& command, const std::string& data) {
 class AnswerOnce {
  public:
   explicit AnswerOnce(std::function<void(RpcAnswer)> done) : done_(std::move(done)) {}
-  ~AnswerOnce() { answer({500, error_body(rpc_text::kNoReply)}); }
+  ~AnswerOnce() { answer({500, rpc_error_body(rpc_text::kNoReply)}); }
   AnswerOnce(const AnswerOnce&) = delete;
   AnswerOnce& operator=(const AnswerOnce&) = delete;
   void answer(RpcAnswer a) {
@@ -86,15 +92,17 @@ class AnswerOnce {
 
 }  // namespace
 
+std::span<const std::string_view> remote_only_commands() { return kRemoteOnly; }
+
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done) {
   auto envelope = nlohmann::json::parse(body, nullptr, false);
-  if (envelope.is_discarded()) return done(refuse(400, rpc_text::kNotJson));
+  if (envelope.is_discarded()) return done(rpc_refusal(400, rpc_text::kNotJson));
   if (!envelope.is_object() || !envelope.contains("command") || !envelope["command"].is_string())
-    return done(refuse(400, rpc_text::kNoCommand));
+    return done(rpc_refusal(400, rpc_text::kNoCommand));
   std::string command = envelope["command"].get<std::string>();
-  if (command == "register_company" || command == "add_manual_debt")
-    return done({200, error_body(rpc_text::remote_only(command))});
+  if (std::ranges::find(kRemoteOnly, command) != kRemoteOnly.end())
+    return done({200, rpc_error_body(rpc_text::remote_only(command))});
 
   // One database for every tenant: companyId and x-company-id are accepted
   // and not used.

@@ -7,7 +7,9 @@
 #define BROVAN_COMMAND_INTERFACE_RPC_ENVELOPE_H_
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "command_interface/command_call.h"
 #include "lib/app_handle.h"
@@ -18,6 +20,11 @@ struct RpcAnswer {
   std::string body;
 };
 
+// The envelope's error form, {"success": false, "error": message}, and an
+// answer that carries it: every refusal of the service is written so.
+std::string rpc_error_body(const std::string& message);
+RpcAnswer rpc_refusal(int status, const std::string& message);
+
 // Runs one envelope `body` through `handler` and calls `done` exactly once
 // with the answer: at once for a refused envelope or a synchronous command,
 // later (from whichever thread replies) for an asynchronous one. Maps the
@@ -25,6 +32,10 @@ struct RpcAnswer {
 // commands that only the remote service knows.
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done);
+
+// The commands that only the shop's remote command service knows: the
+// envelope refuses them with rpc_text::remote_only.
+std::span<const std::string_view> remote_only_commands();
 
 // The envelope's refusal texts, shared with the tests.
 namespace rpc_text {

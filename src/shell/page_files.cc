@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "command_interface/rpc_envelope.h"
 #include "lib/text_format.h"
 
 const PageEntry* find_page_entry(const PageTable& table, std::string_view path) {
@@ -188,4 +189,24 @@ bool accepts_brotli(std::string_view accept_encoding) {
     }
   }
   return br_listed ? br : star;
+}
+
+HttpAnswer page_answer(PageStore& store, std::string_view path,
+                       const std::string* accept_encoding) {
+  const PageEntry* entry = resolve_page_entry(store.table(), path);
+  if (entry == nullptr || entry->stream >= store.table().streams.size())
+    return json_answer(404, rpc_error_body("no page file for " + std::string(path)));
+  HttpAnswer a;
+  a.content_type = store.media_type(*entry);
+  if (accept_encoding != nullptr && accepts_brotli(*accept_encoding)) {
+    a.stored_body = store.compressed(*entry);
+    a.headers = {
+        {"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
+    return a;
+  }
+  auto plain = store.decoded(*entry);
+  if (!plain) return json_answer(500, rpc_error_body(plain.error()));
+  a.stored_body = *plain;
+  a.headers = {{"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
+  return a;
 }

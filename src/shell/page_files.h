@@ -15,6 +15,7 @@
 
 #include "app_config/page_table.h"
 #include "lib/command_result.h"
+#include "shell/http_request.h"
 
 struct PageFile {
   std::string path;  // the table path that answered
@@ -61,6 +62,12 @@ class PageStore {
   std::vector<std::unique_ptr<Plain>> plain_;  // one per stream
   std::vector<std::string> media_types_;       // one per entry, filled at construction
 };
+
+// The answer to a GET or HEAD of `path`: the file as stored, Brotli with
+// "Content-Encoding: br" to a client whose `accept_encoding` (null: none
+// sent) takes it, else decoded; 404 when no entry answers. The bytes are
+// the store's own, not copied.
+HttpAnswer page_answer(PageStore& store, std::string_view path, const std::string* accept_encoding);
 
 // Whether an Accept-Encoding value lets the server send Brotli: "br" (or
 // "*") listed without q=0.

@@ -7,12 +7,28 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include "lib/command_result.h"
+#include "lib/unique_fd.h"
 
 // The owner uid of the socket at the other end of accepted IPv4 TCP socket
 // `fd`, when that end is on this machine. Fails when the kernel does not
-// know the socket (a peer elsewhere) or the query itself fails; callers
-// treat a failure as a stranger.
+// know the socket (a peer elsewhere), when the peer's socket is no longer
+// open in any process (closed, time-wait), or when the query itself fails;
+// callers treat a failure as a stranger.
 CommandResult<uid_t> loopback_peer_owner(int fd);
+
+// The same questions over one netlink socket kept open, for a caller that
+// asks for every connection it accepts.
+class PeerOwners {
+ public:
+  PeerOwners();
+  CommandResult<uid_t> owner_of(int fd);
+
+ private:
+  UniqueFd netlink_;
+  uint32_t sequence_ = 0;
+};
 
 #endif  // BROVAN_SHELL_PEER_OWNER_H_

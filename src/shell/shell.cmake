@@ -3,7 +3,6 @@
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
-pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 
@@ -17,16 +16,17 @@ target_link_libraries(embed_pages PRIVATE PkgConfig::BROTLIENC)
 # command service, the builder, modules and permissions, the context.
 add_library(brovan_shell_core STATIC
   ${CMAKE_SOURCE_DIR}/src/shell/page_files.cc
-  ${CMAKE_SOURCE_DIR}/src/shell/local_server.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/http_request.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/http_service.cc
   ${CMAKE_SOURCE_DIR}/src/shell/peer_owner.cc
-  ${CMAKE_SOURCE_DIR}/src/shell/connection_gate.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/local_server.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/account_port.cc
   ${CMAKE_SOURCE_DIR}/src/shell/app_builder.cc
   ${CMAKE_SOURCE_DIR}/src/shell/gpu_drawing.cc
   ${CMAKE_SOURCE_DIR}/app_config/app_context.cc
   ${CMAKE_SOURCE_DIR}/app_config/permissions.cc)
 target_include_directories(brovan_shell_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(brovan_shell_core PUBLIC brovan_core PkgConfig::MICROHTTPD
-  PkgConfig::BROTLIDEC PkgConfig::GIO)
+target_link_libraries(brovan_shell_core PUBLIC brovan_core PkgConfig::BROTLIDEC PkgConfig::GIO)
 
 # The pages: ui/dist from the Vite project, then the generated table.
 set(BROVAN_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
@@ -60,6 +60,13 @@ add_custom_command(OUTPUT ${BROVAN_PAGES_CC}
 add_executable(brovantelsima
   ${CMAKE_SOURCE_DIR}/src/main.cc
   ${CMAKE_SOURCE_DIR}/src/shell/window.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/bridge.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/core_modules.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/automation.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/printing.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/crash_reload.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/app_setup.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/single_instance.cc
   ${BROVAN_PAGES_CC})
 target_link_libraries(brovantelsima PRIVATE brovan_shell_core PkgConfig::GTK3 PkgConfig::WEBKIT)
 if(BROVAN_DEV_SERVER)

@@ -162,6 +162,8 @@ TEST(Backup, WaitsForTheDatabaseLock) {
   EXPECT_TRUE(r.resolved) << r.json;
 }
 
+namespace {
+
 // Names in `folder`, hidden ones included.
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -169,6 +171,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
     names.push_back(e.path().filename().string());
   return names;
 }
+
+}  // namespace
 
 TEST(Backup, TheCopyIsItsOwnersAlone) {
   TestApp t;

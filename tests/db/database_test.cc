@@ -217,11 +217,15 @@ TEST(Database, ForeignKeysAndUniqueNamesAreEnforced) {
   EXPECT_EQ(t.scalar("SELECT type FROM expenses"), "chiqim");
 }
 
+namespace {
+
 mode_t mode_of(const std::filesystem::path& p) {
   struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
   return st.st_mode & 0777;
 }
+
+}  // namespace
 
 TEST(Database, TheDataFolderAndFileAreTheOwnersAlone) {
   {

@@ -4,9 +4,9 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +20,11 @@
 
 #include "command_interface/dispatcher.h"
 #include "commands/order_sync.h"
+#include "shell/account_port.h"
 #include "support/sync_post_override.h"
 #include "support/sync_server.h"
 #include "support/test_app.h"
+#include "test_client.h"
 
 PageTable fixture_page_table();
 
@@ -35,7 +37,7 @@ using nlohmann::json;
 class Service {
  public:
   explicit Service(CommandHandler handler = dispatch_command, bool ready = true,
-                   LocalServer::Limits limits = {})
+                   LocalServer::Limits limits = {}, bool started = true)
       : inner_(std::move(handler)),
         server_(
             fixture_page_table(), app_.app(),
@@ -47,22 +49,22 @@ class Service {
     auto bound = server_.bind(0);
     if (!bound) throw std::runtime_error(bound.error());
     if (ready) server_.set_ready();
-    server_.start();
+    if (started) start();
+  }
+  void start() {
+    auto served = server_.start();
+    if (!served) throw std::runtime_error(served.error());
   }
 
-  httplib::Client client() {
-    httplib::Client c("127.0.0.1", server_.port());
-    c.set_read_timeout(60, 0);
-    return c;
-  }
+  TestClient client() { return TestClient(server_.port()); }
   std::string host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
   int reached() const { return reached_.load(); }
   LocalServer& server() { return server_; }
   TestApp& app() { return app_; }
 
   // POSTs `body` to /api/rpc as JSON.
-  httplib::Result rpc(const std::string& body, httplib::Headers headers = {}) {
-    return client().Post("/api/rpc", headers, body, "application/json");
+  TestReply rpc(const std::string& body, TestHeaders headers = {}) {
+    return client().post("/api/rpc", headers, body, "application/json");
   }
 
  private:
@@ -72,7 +74,7 @@ class Service {
   LocalServer server_;
 };
 
-json body_of(const httplib::Result& r) { return json::parse(r->body); }
+json body_of(const TestReply& r) { return json::parse(r->body); }
 
 // One loopback TCP connection driven by hand: whatever bytes the test
 // writes, and responses read back one at a time (pipelined ones too).
@@ -191,7 +193,7 @@ TEST(LocalCommandService, AnswersCommandsInTheEnvelope) {
                  {{"x-company-id", "COMP-AB12"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(r->header("Content-Type"), "application/json");
   EXPECT_EQ(body_of(r), (json{{"success", true},
                               {"data", "Hello, Ali! You've been greeted from the back end."}}));
 }
@@ -331,75 +333,72 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
   big.replace(0, 20, R"({"command":"greet"} )");
   struct Case {
     const char* what;
-    std::function<httplib::Result(httplib::Client&)> send;
+    std::function<TestReply(TestClient&)> send;
     int status;
     const char* error;
   };
   const std::string greet = R"({"command":"greet","payload":{"name":"x"}})";
   const Case cases[] = {
       {"foreign Host (DNS rebinding)",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", {{"Host", "evil.example:" + std::to_string(s.server().port())}},
+       [&](TestClient& c) {
+         return c.post("/api/rpc", {{"Host", "evil.example:" + std::to_string(s.server().port())}},
                        greet, "application/json");
        },
        403, rpc_text::kForeignHost},
       {"localhost is not the address the pages use",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", {{"Host", "localhost:" + std::to_string(s.server().port())}},
+       [&](TestClient& c) {
+         return c.post("/api/rpc", {{"Host", "localhost:" + std::to_string(s.server().port())}},
                        greet, "application/json");
        },
        403, rpc_text::kForeignHost},
       {"own host, other port",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", {{"Host", "127.0.0.1:1"}}, greet, "application/json");
+       [&](TestClient& c) {
+         return c.post("/api/rpc", {{"Host", "127.0.0.1:1"}}, greet, "application/json");
        },
        403, rpc_text::kForeignHost},
       {"foreign Origin",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", {{"Origin", "http://evil.example"}}, greet, "application/json");
+       [&](TestClient& c) {
+         return c.post("/api/rpc", {{"Origin", "http://evil.example"}}, greet, "application/json");
        },
        403, rpc_text::kForeignOrigin},
       {"opaque Origin",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", {{"Origin", "null"}}, greet, "application/json");
+       [&](TestClient& c) {
+         return c.post("/api/rpc", {{"Origin", "null"}}, greet, "application/json");
        },
        403, rpc_text::kForeignOrigin},
       {"foreign Origin on a page file",
-       [&](httplib::Client& c) {
-         return c.Get("/", {{"Origin", "http://evil.example"}});
+       [&](TestClient& c) {
+         return c.get("/", {{"Origin", "http://evil.example"}});
        },
        403, rpc_text::kForeignOrigin},
-      {"GET", [&](httplib::Client& c) { return c.Get("/api/rpc"); }, 405, rpc_text::kMethod},
-      {"PUT", [&](httplib::Client& c) { return c.Put("/api/rpc", greet, "application/json"); }, 405,
+      {"GET", [&](TestClient& c) { return c.get("/api/rpc"); }, 405, rpc_text::kMethod},
+      {"PUT", [&](TestClient& c) { return c.put("/api/rpc", greet, "application/json"); }, 405,
        rpc_text::kMethod},
-      {"DELETE", [&](httplib::Client& c) { return c.Delete("/api/rpc"); }, 405, rpc_text::kMethod},
-      {"text/plain", [&](httplib::Client& c) { return c.Post("/api/rpc", greet, "text/plain"); },
-       415, rpc_text::kContentType},
+      {"DELETE", [&](TestClient& c) { return c.del("/api/rpc"); }, 405, rpc_text::kMethod},
+      {"text/plain", [&](TestClient& c) { return c.post("/api/rpc", greet, "text/plain"); }, 415,
+       rpc_text::kContentType},
       {"form",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", greet, "application/x-www-form-urlencoded");
+       [&](TestClient& c) {
+         return c.post("/api/rpc", greet, "application/x-www-form-urlencoded");
        },
        415, rpc_text::kContentType},
       {"not JSON",
-       [&](httplib::Client& c) { return c.Post("/api/rpc", "{\"command\":", "application/json"); },
-       400, rpc_text::kNotJson},
+       [&](TestClient& c) { return c.post("/api/rpc", "{\"command\":", "application/json"); }, 400,
+       rpc_text::kNotJson},
       {"JSON without a command",
-       [&](httplib::Client& c) { return c.Post("/api/rpc", "[1,2]", "application/json"); }, 400,
+       [&](TestClient& c) { return c.post("/api/rpc", "[1,2]", "application/json"); }, 400,
        rpc_text::kNoCommand},
       {"command not a string",
-       [&](httplib::Client& c) {
-         return c.Post("/api/rpc", R"({"command":5})", "application/json");
-       },
+       [&](TestClient& c) { return c.post("/api/rpc", R"({"command":5})", "application/json"); },
        400, rpc_text::kNoCommand},
-      {"over 1 MiB",
-       [&](httplib::Client& c) { return c.Post("/api/rpc", big, "application/json"); }, 413,
-       rpc_text::kTooLarge},
+      {"over 1 MiB", [&](TestClient& c) { return c.post("/api/rpc", big, "application/json"); },
+       413, rpc_text::kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto client = s.client();
     auto r = c.send(client);
-    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status);
     auto b = json::parse(r->body, nullptr, false);
     EXPECT_EQ(b, (json{{"success", false}, {"error", c.error}})) << r->body;
@@ -409,7 +408,7 @@ TEST(LocalCommandService, RefusesWhatIsNotItsOwnOrigin) {
   // The same request from its own origin, with the charset parameter,
   // passes; one byte under the limit too.
   auto ok =
-      s.client().Post("/api/rpc", {{"Origin", own}}, greet, "application/json; charset=UTF-8");
+      s.client().post("/api/rpc", {{"Origin", own}}, greet, "application/json; charset=UTF-8");
   ASSERT_TRUE(ok);
   EXPECT_EQ(body_of(ok)["success"], true);
   std::string limit(kMaxRpcBodyBytes, ' ');
@@ -448,25 +447,25 @@ TEST(LocalCommandService, AFailedSetupAnswersInsteadOfHanging) {
 TEST(PageServer, ServesTheEmbeddedFilesByTheirRules) {
   Service s;
   auto client = s.client();
-  auto root = client.Get("/");
-  auto missing = client.Get("/no/such/page");
+  auto root = client.get("/");
+  auto missing = client.get("/no/such/page");
   ASSERT_TRUE(root && missing);
   EXPECT_EQ(root->status, 200);
-  EXPECT_EQ(root->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(root->header("Content-Type"), "text/html");
   EXPECT_EQ(missing->body, root->body);
 
-  auto a = client.Get("/App-logo.png");
-  auto b = client.Get("/logo.png");
-  auto c = client.Get("/kadoreq%20LOGOO.png");
+  auto a = client.get("/App-logo.png");
+  auto b = client.get("/logo.png");
+  auto c = client.get("/kadoreq%20LOGOO.png");
   ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(a->header("Content-Type"), "image/png");
   EXPECT_EQ(a->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(a->body, b->body);
   EXPECT_EQ(a->body, c->body);
 
-  auto js = client.Get("/assets/app.js");
+  auto js = client.get("/assets/app.js");
   ASSERT_TRUE(js);
-  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
+  EXPECT_EQ(js->header("Content-Type"), "text/javascript");
   EXPECT_NE(js->body.find("fixture script"), std::string::npos);
 }
 
@@ -547,7 +546,7 @@ TEST(LocalCommandService, WaitingAssignmentsHoldNoOtherCommand) {
     orders.push_back(o.value().get<int64_t>());
   }
 
-  std::vector<std::future<httplib::Result>> pending;
+  std::vector<std::future<TestReply>> pending;
   for (int64_t id : orders)
     pending.push_back(std::async(std::launch::async, [&s, id, designer_id] {
       return s.rpc(json{{"command", "assign_to_designer"},
@@ -595,6 +594,63 @@ TEST(LocalCommandService, OneConnectionCarriesManyAndPipelinedRequests) {
   EXPECT_NE(a->body.find("fixture script"), std::string::npos);
   EXPECT_EQ(json::parse(b->body)["success"], true);
   EXPECT_TRUE(d->has_header("content-type: text/html"));
+}
+
+// Eight clients placing orders and payments at once, over kept-alive and
+// fresh connections, some requests pipelined: every command runs once and
+// every order is whole.
+TEST(LocalCommandService, ConcurrentOrdersOverHttpAreAllWhole) {
+  Service s;
+  auto customer = s.app().call("create_customer", R"({"name":"Ali","phone":"+998901112233"})");
+  ASSERT_TRUE(customer.resolved) << customer.json;
+  const std::string order = json{
+      {"command", "create_order"},
+      {"payload",
+       {{"customerId", customer.value().get<int64_t>()},
+        {"items", json::array({{{"service_id", 1}, {"quantity", 2}, {"price", 500}}})},
+        {"paymentType", "nasiya"},
+        {"initialPayment", 100},
+        {"debtDeadline",
+         "2030-01-01"}}}}.dump();
+  auto payment = [](int64_t id) {
+    return json{{"command", "add_payment"},
+                {"payload", {{"orderId", id}, {"amount", 50}, {"paymentType", "Naqd"}}}}
+        .dump();
+  };
+  constexpr int kClients = 8, kOrders = 30;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c)
+    clients.emplace_back([&, c] {
+      std::optional<RawConnection> conn;
+      for (int i = 0; i < kOrders; ++i) {
+        if (!conn || (i + c) % 5 == 0) conn.emplace(s.server().port());
+        // Every third order goes out with a page request behind it.
+        bool pipelined = i % 3 == 0;
+        std::string bytes = rpc_request(s.host(), order);
+        if (pipelined) bytes += get_request(s.host(), "/about");
+        auto placed = conn->send(bytes) ? conn->read() : std::nullopt;
+        auto page = pipelined && placed ? conn->read() : std::nullopt;
+        json body = placed ? json::parse(placed->body, nullptr, false) : json();
+        if (!body.is_object() || body["success"] != true || (pipelined && !page)) {
+          ++failures;
+          continue;
+        }
+        auto paid = conn->send(rpc_request(s.host(), payment(body["data"].get<int64_t>())))
+                        ? conn->read()
+                        : std::nullopt;
+        if (!paid || json::parse(paid->body, nullptr, false)["success"] != true) ++failures;
+      }
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(s.reached(), kClients * kOrders * 2);
+  EXPECT_EQ(s.app().scalar("SELECT COUNT(*) FROM orders"), std::to_string(kClients * kOrders));
+  EXPECT_EQ(s.app().scalar("SELECT COUNT(*) FROM orders o WHERE o.paid_amount <> "
+                           "(SELECT COALESCE(SUM(amount), 0) FROM payments p WHERE p.order_id = "
+                           "o.id) OR o.paid_amount <> 150"),
+            "0");
+  EXPECT_EQ(s.app().scalar("PRAGMA integrity_check"), "ok");
 }
 
 long resident_kib() {
@@ -685,11 +741,9 @@ TEST(LocalCommandService, RefusesUnsoundFramingAndClosesTheConnection) {
        json_head + "Content-Length: " + n + "\r\nContent-Length: " + n_all + "\r\n\r\n" + kGreet +
            smuggled,
        400, http_text::kMalformedHead},
-      // The library refuses a value that is not a number itself, with its
-      // own body.
       {"a Content-Length list that differs",
        json_head + "Content-Length: " + n + ", " + n_all + "\r\n\r\n" + kGreet + smuggled, 400,
-       nullptr},
+       http_text::kMalformedHead},
       {"Content-Length beside chunked",
        json_head + "Content-Length: " + n + "\r\nTransfer-Encoding: chunked\r\n\r\n" +
            chunked(kGreet) + smuggled,
@@ -752,6 +806,94 @@ TEST(LocalCommandService, RefusesUnsoundFramingAndClosesTheConnection) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(json::parse(decoded->body)["success"], true);
   EXPECT_EQ(s.reached(), 2);
+}
+
+// Requests that two readers could take two ways: each is refused with a
+// well-formed answer and its connection closed, whether it comes first or
+// after a request already served on the same connection; nothing in it
+// runs, and none is held until the head deadline.
+TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
+  LocalServer::Limits limits;
+  limits.head_deadline = std::chrono::milliseconds(3000);
+  Service s(dispatch_command, true, limits);
+  const std::string host = s.host();
+  const std::string json_head =
+      "POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\n";
+  const std::string smuggled = rpc_request(host, kGreet);
+  const std::string n = std::to_string(kGreet.size());
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%zx", kGreet.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"blank lines before the head, NUL in Host",
+       "\r\n\r\nPOST /api/rpc HTTP/1.1\r\nHost: " + host + std::string(1, '\0') +
+           ".evil\r\nContent-Type: application/json\r\nContent-Length: " + n + "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"a blank line before a sound head", "\r\n" + smuggled, 400, http_text::kMalformedHead},
+      {"a blank before the colon",
+       json_head + "Content-Length : " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
+       400, http_text::kMalformedHead},
+      {"chunked with a trailing blank",
+       json_head + "Transfer-Encoding: chunked \r\n\r\n" + hex + "\r\n" + kGreet + "\r\n0\r\n\r\n",
+       400, http_text::kMalformedHead},
+      {"a folded line", json_head + "X-Note: a\r\n b\r\nContent-Length: " + n + "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"a bare LF", json_head + "X-Note: a\nContent-Length: " + n + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length list 5, 6", json_head + "Content-Length: 5, 6\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length list N, N", json_head + "Content-Length: " + n + ", " + n + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length +N", json_head + "Content-Length: +" + n + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length 0x..", json_head + "Content-Length: 0x" + hex + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length -1", json_head + "Content-Length: -1\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"length with a trailing blank", json_head + "Content-Length: " + n + " \r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"a 23-digit length", json_head + "Content-Length: 10000000000000000000000\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"a chunk size with a sign",
+       json_head + "Transfer-Encoding: chunked\r\n\r\n+" + hex + "\r\n" + kGreet + "\r\n0\r\n\r\n",
+       400, http_text::kMalformedHead},
+      {"chunk data longer than its size",
+       json_head + "Transfer-Encoding: chunked\r\n\r\n1\r\n" + kGreet + "\r\n0\r\n\r\n", 400,
+       http_text::kMalformedHead},
+  };
+  for (bool after_a_request : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (after_a_request ? ", after a request" : ", first"));
+      RawConnection raw(s.server().port());
+      int before = s.reached();
+      if (after_a_request) {
+        ASSERT_TRUE(raw.send(rpc_request(host, kGreet)));
+        auto served = raw.read();
+        ASSERT_TRUE(served);
+        EXPECT_EQ(json::parse(served->body)["success"], true);
+        ++before;
+        EXPECT_EQ(s.reached(), before);
+      }
+      auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(raw.send(c.bytes));
+      auto r = raw.read(std::chrono::seconds(5));
+      ASSERT_TRUE(r) << "no answer; got: " << raw.received();
+      EXPECT_EQ(r->headers.rfind("http/1.1 " + std::to_string(c.status) + " ", 0), 0u)
+          << r->headers;
+      EXPECT_TRUE(r->has_header("content-type: application/json")) << r->headers;
+      EXPECT_TRUE(r->has_header("connection: close")) << r->headers;
+      EXPECT_EQ(json::parse(r->body, nullptr, false), refusal(c.error)) << r->body;
+      EXPECT_TRUE(raw.closed_by_server());
+      EXPECT_EQ(raw.received(), "") << "more came after the answer";
+      EXPECT_LT(std::chrono::steady_clock::now() - start, limits.head_deadline);
+      EXPECT_EQ(s.reached(), before);
+    }
+  }
 }
 
 // A client that half-closes after its request still reads the answer, so
@@ -960,6 +1102,137 @@ TEST(LocalCommandService, ServesOnlyProcessesOfItsOwnUser) {
   auto own = s.rpc(R"({"command":"get_users"})");
   ASSERT_TRUE(own);
   EXPECT_EQ(body_of(own)["success"], true);
+}
+
+// Another account's send-and-close loop while the application starts: its
+// requests wait in the listen queue before anything is served, and by the
+// time they are taken out their client has closed. The loop runs as
+// `attacker` in a child, from the moment a port comes on `port_in` for
+// 1.5 s, then writes how many requests it sent to `report_out`.
+pid_t fork_send_and_close_loop(uid_t attacker, int port_in, int report_out) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  if (setgid(attacker) != 0 || setuid(attacker) != 0) _exit(2);
+  int port = 0;
+  if (::read(port_in, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(3);
+  std::string request = rpc_request(
+      "127.0.0.1:" + std::to_string(port),
+      R"({"command":"create_customer","payload":{"name":"Begona","phone":"+998900000000"}})");
+  long sent = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < until) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size()))
+      ++sent;
+    ::close(fd);
+  }
+  (void)!::write(report_out, &sent, sizeof sent);
+  _exit(0);
+}
+
+// The owner's side: binds, lets the loop fill the listen queue, starts
+// serving, and counts the commands that ran (-1 when something else
+// failed). `sent` is what the loop sent.
+int commands_run_while_starting(int port_out, int report_in, long& sent) {
+  Service s(dispatch_command, true, {}, /*started=*/false);
+  int port = s.server().port();
+  if (::write(port_out, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) return -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  s.start();
+  if (::read(report_in, &sent, sizeof sent) != static_cast<ssize_t>(sizeof sent)) return -1;
+  // Whatever is still queued is taken out and judged.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int ran = s.reached();
+  // The owner is served all the same.
+  RawConnection own(port);
+  if (!own.send(rpc_request(s.host(), kGreet)) || !own.read()) return -1;
+  return ran;
+}
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+  int in() const { return fds[0]; }
+  int out() const { return fds[1]; }
+  void close_out() { ::close(std::exchange(fds[1], -1)); }
+};
+
+bool exited_cleanly(pid_t child) {
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(LocalCommandService, AnotherAccountsQueuedRequestsRunNothingAtStartUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  Pipe port, report;
+  pid_t loop = fork_send_and_close_loop(65534, port.in(), report.out());
+  report.close_out();
+  long sent = 0;
+  EXPECT_EQ(commands_run_while_starting(port.out(), report.in(), sent), 0);
+  EXPECT_TRUE(exited_cleanly(loop));
+  EXPECT_GT(sent, 100) << "the loop never got going";
+}
+
+// The same with the application run by an account that is not root.
+TEST(LocalCommandService, AnotherAccountsQueuedRequestsRunNothingForAnOrdinaryOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  Pipe port, report, result;
+  pid_t loop = fork_send_and_close_loop(65534, port.in(), report.out());
+  report.close_out();
+  pid_t owner = fork();
+  if (owner == 0) {
+    // A throwaway account with no entry of its own.
+    long outcome[2] = {-1, 0};
+    if (setgid(64999) == 0 && setuid(64999) == 0) {
+      try {
+        outcome[0] = commands_run_while_starting(port.out(), report.in(), outcome[1]);
+      } catch (const std::exception& e) {
+        std::cerr << "the owner's server did not start: " << e.what() << "\n";
+      }
+    }
+    (void)!::write(result.out(), outcome, sizeof outcome);
+    _exit(0);
+  }
+  result.close_out();
+  long outcome[2] = {-1, 0};
+  EXPECT_EQ(::read(result.in(), outcome, sizeof outcome), static_cast<ssize_t>(sizeof outcome));
+  EXPECT_TRUE(exited_cleanly(owner));
+  EXPECT_TRUE(exited_cleanly(loop));
+  EXPECT_EQ(outcome[0], 0);
+  EXPECT_GT(outcome[1], 100) << "the loop never got going";
+}
+
+// A server that cannot have its event loop's descriptors says so from
+// start() instead of hanging then or when it is destroyed.
+TEST(LocalCommandService, AStartWithoutDescriptorsIsAnError) {
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);  // a hang ends the child unclean
+    bool reported = false;
+    {
+      Service s(dispatch_command, true, {}, /*started=*/false);
+      // No descriptor past the lowest free one, and no raising the limit.
+      int lowest = ::dup(0);
+      ::close(lowest);
+      rlimit none{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+      if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(3);
+      auto started = s.server().start();
+      reported = !started && started.error().find("Too many open files") != std::string::npos;
+      if (!reported) std::cerr << (started ? "started" : started.error()) << "\n";
+    }  // and its end does not wait for ever either
+    _exit(reported ? 0 : 1);
+  }
+  EXPECT_TRUE(exited_cleanly(child));
 }
 
 TEST(PageServer, SendsTheStoredBytesAsTheyAre) {

@@ -12,10 +12,7 @@ if(TARGET brovan_shell_core)
   file(GLOB shell_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*_test.cc)
   add_executable(shell_tests ${shell_test_sources} ${BROVAN_FIXTURE_CC})
   target_compile_definitions(shell_tests PRIVATE BROVAN_FIXTURE_PAGES="${BROVAN_FIXTURE_PAGES}")
-  # cpp-httplib is the tests' HTTP client only.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  target_link_libraries(shell_tests PRIVATE brovan_shell_core brovan_test_support GTest::gtest_main
-    PkgConfig::HTTPLIB)
+  target_link_libraries(shell_tests PRIVATE brovan_shell_core brovan_test_support GTest::gtest_main)
   gtest_discover_tests(shell_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BROVAN_INITIAL_ADMIN_PASSWORD=tulip482;BROVAN_COMMAND_SERVICE_PORT=3000")
 endif()

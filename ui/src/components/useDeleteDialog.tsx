@@ -1,12 +1,13 @@
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { ConfirmDialog } from "../dialogs/ConfirmDialog";
+import type { DeleteCommand } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import { useSingleFlight } from "./useSingleFlight";
 
 interface DeleteDialogOptions {
   /** The delete command; it is sent with {id}. */
-  command: string;
+  command: DeleteCommand;
   title: string;
   message: string;
   /** Runs after a successful delete, before the dialog hides. */

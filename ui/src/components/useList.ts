@@ -1,16 +1,17 @@
 import { useCallback, useEffect, useState } from "react";
+import type { CommandArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 
 /**
  * A screen's list: loaded when the screen opens and on `reload`. A failed
  * load goes to the console only and leaves the list as it was.
  */
-export function useList<T>(command: string, payload?: object) {
-  const [rows, setRows] = useState<T[]>([]);
+export function useList<C extends ListCommand>(command: C, payload?: CommandArgs<C>) {
+  const [rows, setRows] = useState<ListRow<C>[]>([]);
   const key = payload === undefined ? "" : JSON.stringify(payload);
   const reload = useCallback(async () => {
     try {
-      const list = await RpcClient<T[]>(command, key === "" ? undefined : JSON.parse(key));
+      const list: unknown = await RpcClient(command, key === "" ? undefined : JSON.parse(key));
       setRows(Array.isArray(list) ? list : []);
     } catch (error) {
       console.error(error);

@@ -1,6 +1,7 @@
 import { UserPlus } from "lucide-react";
 import { useState } from "react";
 import { useSingleFlight } from "../components/useSingleFlight";
+import type { CommandArgs } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "../dialogs/DialogActions";
 import { DialogFrame } from "../dialogs/DialogFrame";
@@ -52,8 +53,8 @@ export function CustomerQuickAdd(props: CustomerQuickAddProps) {
     flight.run(async () => {
       if (name === "" || phone === "") return;
       try {
-        const args = withCustomerType ? { name, phone, customerType } : { name, phone, address: "", notes: "" };
-        const id = await RpcClient<number>("create_customer", args);
+        const args: CommandArgs<"create_customer"> = withCustomerType ? { name, phone, customerType } : { name, phone, address: "", notes: "" };
+        const id = await RpcClient("create_customer", args);
         await onCreated(id);
         setName("");
         setPhone("");

@@ -67,7 +67,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
     } else {
       setCreating(true);
       try {
-        const id = await RpcClient<number>("create_service", { name, price: priceValue });
+        const id = await RpcClient("create_service", { name, price: priceValue });
         line = { service_id: id, name, price: priceValue, quantity: entry.quantity, unit };
       } catch (error) {
         window.alert(`Xatolik: Xizmat yaratishda muammo - ${String(error)}`);

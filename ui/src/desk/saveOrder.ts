@@ -1,4 +1,5 @@
 import { amountProblem, amountValue } from "../lib/amount";
+import type { CommandArgs } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import type { CartLine } from "./cart";
 import type { OrderExtrasValue } from "./OrderExtras";
@@ -7,7 +8,7 @@ import type { PaymentTermsValue } from "./PaymentTerms";
 const orNull = (text: string) => (text === "" ? null : text);
 
 /** The create_order arguments (also create_corporate_order's); empty optional texts go as null. */
-export function orderArguments(customerId: string, cart: CartLine[], extras: OrderExtrasValue, terms: PaymentTermsValue) {
+export function orderArguments(customerId: string, cart: CartLine[], extras: OrderExtrasValue, terms: PaymentTermsValue): CommandArgs<"create_order"> {
   return {
     customerId: Number.parseInt(customerId, 10),
     items: cart.map((line) => ({
@@ -36,8 +37,10 @@ export function termsProblem(terms: PaymentTermsValue): string {
  * it, strictly one after the other. Resolves with the new id; a failure of
  * either rejects (the order then may already exist).
  */
-export async function createAndAssign(command: string, args: object, designerId: string): Promise<number> {
-  const id = await RpcClient<number>(command, args);
+export type CreateOrderCommand = "create_order" | "create_corporate_order" | "create_dealer_order";
+
+export async function createAndAssign<C extends CreateOrderCommand>(command: C, args: CommandArgs<C>, designerId: string): Promise<number> {
+  const id = await RpcClient(command, args);
   if (designerId !== "") {
     await RpcClient("assign_to_designer", { orderId: id, designerId: Number.parseInt(designerId, 10) });
   }

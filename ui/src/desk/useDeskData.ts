@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useState } from "react";
 import type { Customer, OrderSummary, Service } from "../lib/records";
+import type { CommandWithoutArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import type { User } from "../lib/types";
 
@@ -13,8 +14,8 @@ export function isDesignerRole(role: string): boolean {
  * goes to the console; the lists keep what they had.
  */
 /** A list command's reply; anything but a list counts as a failure, so the desk never draws one. */
-async function list<T>(command: string): Promise<T[]> {
-  const data = await RpcClient<T[]>(command);
+async function list<C extends ListCommand & CommandWithoutArgs>(command: C): Promise<ListRow<C>[]> {
+  const data: unknown = await RpcClient(command);
   if (!Array.isArray(data)) throw new Error(`${command} did not answer with a list`);
   return data;
 }
@@ -27,7 +28,7 @@ export function useDeskData() {
 
   const reloadActive = useCallback(async () => {
     try {
-      setActiveOrders(await list<OrderSummary>("get_active_orders"));
+      setActiveOrders(await list("get_active_orders"));
     } catch (error) {
       console.error("get_active_orders failed:", error);
     }
@@ -42,9 +43,9 @@ export function useDeskData() {
     const got: { customers?: Customer[]; services?: Service[]; users?: User[] } = {};
     let complete = false;
     try {
-      got.customers = await list<Customer>("get_customers");
-      got.services = await list<Service>("get_services");
-      got.users = await list<User>("get_users");
+      got.customers = await list("get_customers");
+      got.services = await list("get_services");
+      got.users = await list("get_users");
       complete = true;
     } catch (error) {
       console.error("Loading the desk failed:", error);

@@ -2,12 +2,13 @@ import { useState } from "react";
 import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { emptyExtras, type OrderExtrasValue } from "./OrderExtras";
-import { createAndAssign } from "./saveOrder";
+import type { CommandArgs } from "../lib/commands";
+import { createAndAssign, type CreateOrderCommand } from "./saveOrder";
 
-export interface SaveOrderOptions<L> {
+export interface SaveOrderOptions<L, C extends CreateOrderCommand> {
   /** The create command: create_order, create_corporate_order or create_dealer_order. */
-  command: string;
-  args: (customerId: string, cart: L[], extras: OrderExtrasValue) => object;
+  command: C;
+  args: (customerId: string, cart: L[], extras: OrderExtrasValue) => CommandArgs<C>;
   /** The toast when no customer is selected. */
   noCustomerMessage: string;
   /** The toast after a save, shown with the new id. */
@@ -32,7 +33,7 @@ export function useDeskOrder<L>() {
   const [extras, setExtras] = useState(emptyExtras);
   const flight = useSingleFlight();
 
-  const save = (o: SaveOrderOptions<L>) =>
+  const save = <C extends CreateOrderCommand>(o: SaveOrderOptions<L, C>) =>
     flight.run(async () => {
       if (customerId === "") return o.showToast(o.noCustomerMessage);
       if (cart.length === 0) return o.showToast("Savatcha bo'sh! Xizmat qo'shing.");

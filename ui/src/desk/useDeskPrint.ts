@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { Customer, OrderDetail, OrderSummary } from "../lib/records";
+import type { Customer, OrderSummary } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { afterPayment, fromDetail, type ContractPrintData } from "../print/contractData";
 import { printSoon } from "../print/PrintBlock";
@@ -13,7 +13,7 @@ export function useDeskPrint(activeOrders: OrderSummary[], customers: Customer[]
 
   const printFromList = async (orderId: number) => {
     try {
-      const detail = await RpcClient<OrderDetail>("get_order_by_id", { orderId });
+      const detail = await RpcClient("get_order_by_id", { orderId });
       setPrintData(fromDetail(detail));
       printSoon();
     } catch (error) {

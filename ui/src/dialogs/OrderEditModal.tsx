@@ -42,7 +42,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
   useEffect(() => {
     let current = true;
     setLoading(true);
-    Promise.all([RpcClient<OrderDetail>("get_order_by_id", { orderId }), RpcClient<Customer[]>("get_customers")])
+    Promise.all([RpcClient("get_order_by_id", { orderId }), RpcClient("get_customers")])
       .then(([detail, list]) => {
         if (!current) return;
         setOrder(detail);

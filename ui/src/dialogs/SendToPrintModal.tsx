@@ -45,7 +45,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
     adding.run(async () => {
       if (username === "") return;
       try {
-        const id = await RpcClient<number>("create_user", {
+        const id = await RpcClient("create_user", {
           username,
           passwordHash: settings.printerDefaultPassword,
           role: "pechatchi",

@@ -7,6 +7,7 @@ describe("RpcClient", () => {
     localStorage.setItem("bt_company_id", "COMP-AB12");
     const sent = stubFetch(() => json({ success: true, data: [1, 2] }));
 
+    // @ts-expect-error get_customers takes no arguments
     await expect(RpcClient("get_customers", { search: "x" })).resolves.toEqual([1, 2]);
 
     expect(sent).toHaveLength(1);
@@ -33,6 +34,7 @@ describe("RpcClient", () => {
 
   it("judges by success alone, not by the HTTP status", async () => {
     stubFetch(() => json({ success: true, data: 5 }, 500));
+    // @ts-expect-error not a command of the map
     await expect(RpcClient("get_stats")).resolves.toBe(5);
   });
 
@@ -45,6 +47,7 @@ describe("RpcClient", () => {
     ["a list", json([true]), ""],
   ])("fails on %s with the message %j", async (_case, response, message) => {
     stubFetch(() => response);
+    // @ts-expect-error not a command of the map
     const err = await RpcClient("x").then(
       () => null,
       (e: unknown) => e,
@@ -55,11 +58,13 @@ describe("RpcClient", () => {
 
   it("passes on the parse error of a body that is not JSON", async () => {
     stubFetch(() => new Response("<html>502</html>", { status: 502 }));
+    // @ts-expect-error not a command of the map
     await expect(RpcClient("x")).rejects.toBeInstanceOf(SyntaxError);
   });
 
   it("passes on the type error of a JSON null", async () => {
     stubFetch(() => json(null));
+    // @ts-expect-error not a command of the map
     await expect(RpcClient("x")).rejects.toBeInstanceOf(TypeError);
   });
 
@@ -67,6 +72,7 @@ describe("RpcClient", () => {
     stubFetch(() => {
       throw new TypeError("Failed to fetch");
     });
+    // @ts-expect-error not a command of the map
     await expect(RpcClient("x")).rejects.toThrow("Failed to fetch");
   });
 });

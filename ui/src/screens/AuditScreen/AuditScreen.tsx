@@ -42,7 +42,7 @@ export function AuditScreen() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      setLogs(await RpcClient<AuditLog[]>("get_audit_logs"));
+      setLogs(await RpcClient("get_audit_logs"));
     } catch (error) {
       console.error(error);
     } finally {

@@ -29,7 +29,7 @@ export function signedAmount(entry: Pick<Expense, "type" | "amount">): string {
 export function CashBookScreen({ user }: CashBookScreenProps) {
   // The signed-in user decides which entries the service returns; a change of user reloads.
   const query = useMemo(() => ({ user_id: user.id, role: user.role }), [user.id, user.role]);
-  const { rows: entries, reload } = useList<Expense>("get_expenses", query);
+  const { rows: entries, reload } = useList("get_expenses", query);
   const [reason, setReason] = useState("");
   const [type, setType] = useState<FlowDirection>("chiqim");
   const [amount, setAmount] = useState("");

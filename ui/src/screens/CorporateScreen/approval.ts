@@ -1,6 +1,7 @@
 // The administrator's approval of a corporate order that awaits payment:
 // its whole remaining debt recorded as one bank transfer.
 
+import type { CommandArgs } from "../../lib/commands";
 import type { OrderSummary } from "../../lib/records";
 import { OrderStatus, TRANSFER_PAYMENT_METHOD } from "../../lib/vocabulary";
 
@@ -12,6 +13,6 @@ export function canApprove(status: string, role: string): boolean {
 }
 
 /** The process_corporate_payment arguments: the row's whole debt (0 when missing) as "Perechisleniya". */
-export function approvalArguments(row: OrderSummary) {
+export function approvalArguments(row: OrderSummary): CommandArgs<"process_corporate_payment"> {
   return { orderId: row.id, amount: row.debt_amount ?? 0, paymentType: TRANSFER_PAYMENT_METHOD };
 }

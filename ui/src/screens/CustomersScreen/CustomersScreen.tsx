@@ -44,7 +44,7 @@ const input =
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function CustomersScreen() {
-  const { rows: customers, reload } = useList<Customer>("get_customers");
+  const { rows: customers, reload } = useList("get_customers");
   const [form, setForm] = useState<CustomerForm>(emptyForm);
   const [editingId, setEditingId] = useState<number | null>(null);
   const [search, setSearch] = useState("");

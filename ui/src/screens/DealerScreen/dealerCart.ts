@@ -3,6 +3,7 @@
 
 import { mergeLine, readEntry } from "../../desk/cart";
 import { amountValue } from "../../lib/amount";
+import type { CommandArgs } from "../../lib/commands";
 import { lineAmount } from "../../lib/orderTotal";
 import type { OrderExtrasValue } from "../../desk/OrderExtras";
 
@@ -106,7 +107,7 @@ export function dealerOrderArguments(
   cart: DealerCartLine[],
   currency: CurrencyCode,
   extras: OrderExtrasValue,
-) {
+): CommandArgs<"create_dealer_order"> {
   return {
     customerId: Number.parseInt(customerId, 10),
     items: cart.map((line) => ({ custom_name: line.custom_name, quantity: line.quantity, price: line.price, unit: line.unit })),

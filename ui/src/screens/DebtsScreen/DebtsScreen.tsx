@@ -44,7 +44,7 @@ export function DebtsScreen() {
 
   const loadDebts = useCallback(async () => {
     try {
-      const list = await RpcClient<Debt[]>("get_debts");
+      const list = await RpcClient("get_debts");
       setDebts(Array.isArray(list) ? list : []);
     } catch (error) {
       window.alert(`Qarzlarni yuklashda xatolik: ${String(error)}`);
@@ -53,7 +53,7 @@ export function DebtsScreen() {
 
   useEffect(() => {
     void loadDebts();
-    RpcClient<Customer[]>("get_customers")
+    RpcClient("get_customers")
       .then((list) => setCustomers(Array.isArray(list) ? list : []))
       .catch((error) => console.error(error));
   }, [loadDebts]);

@@ -21,7 +21,7 @@ export function entryAmount(entry: ManualEntry): number | null {
 }
 
 /** Whether "Saqlash" may send: a customer chosen and an amount above 0. */
-export function entryComplete(entry: ManualEntry): boolean {
+export function entryComplete(entry: ManualEntry): entry is ManualEntry & { customerId: number } {
   const amount = entryAmount(entry);
   return entry.customerId !== "" && amount !== null && amount > 0;
 }

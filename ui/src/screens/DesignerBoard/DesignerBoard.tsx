@@ -29,8 +29,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
   // Loadings may overlap (event, refresh, action); whichever answers last is shown.
   const load = useCallback(async () => {
     try {
-      const users = await RpcClient<User[]>("get_users");
-      const active = await RpcClient<OrderSummary[]>("get_active_orders");
+      const users = await RpcClient("get_users");
+      const active = await RpcClient("get_active_orders");
       // Drawn in the task that brings the data, not a frame later.
       flushSync(() => {
         setDesigners(users.filter((u) => isDesigner(u.role)));

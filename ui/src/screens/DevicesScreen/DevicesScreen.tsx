@@ -10,7 +10,7 @@ export function DevicesScreen() {
 
   const load = useCallback(async () => {
     try {
-      setDevices(await RpcClient<Device[]>("get_devices"));
+      setDevices(await RpcClient("get_devices"));
     } catch (error) {
       console.error("Failed to load devices", error);
     }

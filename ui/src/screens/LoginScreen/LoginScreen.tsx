@@ -9,11 +9,6 @@ interface LoginScreenProps {
   onLogin: (user: User) => void;
 }
 
-interface RegistrationReply {
-  companyId: string;
-  user: User;
-}
-
 type Mode = "login" | "register";
 
 function errorText(err: unknown): string {
@@ -64,7 +59,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
     setError("");
     try {
       if (registering) {
-        const reply = await RpcClient<RegistrationReply>("register_company", {
+        const reply = await RpcClient("register_company", {
           companyName,
           phone,
           username,
@@ -75,7 +70,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
         onLogin(reply.user);
       } else {
         // The password goes as typed; the command service does the hashing.
-        const user = await RpcClient<User>("login_user", { username, passwordHash: password });
+        const user = await RpcClient("login_user", { username, passwordHash: password });
         if (user.company_id) localStorage.setItem(StorageKeys.companyId, user.company_id);
         onLogin(user);
       }

@@ -6,6 +6,7 @@ import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
 import { GroupedDigits } from "../../components/GroupedDigits";
 import { WindowedTable } from "../../components/WindowedTable";
 import { grouped } from "../../lib/format";
+import type { CommandArgs, CommandReply, CommandWithoutArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
 import type { Expense, OrderSummary } from "../../lib/records";
@@ -15,9 +16,9 @@ import { uzDate, uzNumber } from "../../lib/uzFormat";
 const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
 
 /** Runs one panel's command; a failure leaves the panel as it was. */
-async function quietly<T>(command: string, payload: object | undefined, apply: (data: T) => void): Promise<void> {
+async function quietly<C extends CommandWithoutArgs>(command: C, payload: CommandArgs<C> | undefined, apply: (data: CommandReply<C>) => void): Promise<void> {
   try {
-    apply(await RpcClient<T>(command, payload));
+    apply(await RpcClient(command, payload));
   } catch {
     // Ignored on purpose: the other panels still load.
   }
@@ -31,14 +32,14 @@ export function ReportsScreen() {
 
   const load = useCallback(async () => {
     try {
-      setReport(await RpcClient<FinancialReport>("get_financial_report"));
+      setReport(await RpcClient("get_financial_report"));
     } catch (error) {
       console.error(error);
       return;
     }
-    await quietly<Expense[]>("get_expenses", { userId: null, role: "admin" }, setExpenses);
-    await quietly<PaymentSummary[]>("get_payments_summary", undefined, setSummary);
-    await quietly<OrderSummary[]>("get_active_orders", undefined, setOrders);
+    await quietly("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly("get_payments_summary", undefined, setSummary);
+    await quietly("get_active_orders", undefined, setOrders);
   }, []);
 
   useEffect(() => {

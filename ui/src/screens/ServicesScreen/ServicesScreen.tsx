@@ -9,14 +9,13 @@ import { WindowedTable } from "../../components/WindowedTable";
 import { amountValue } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzNumber } from "../../lib/uzFormat";
-import type { Service } from "../../lib/records";
 
 const input =
   "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function ServicesScreen() {
-  const { rows: services, reload } = useList<Service>("get_services");
+  const { rows: services, reload } = useList("get_services");
   const [name, setName] = useState("");
   const [price, setPrice] = useState("");
   const { busy, run } = useSingleFlight();

@@ -28,7 +28,7 @@ export function SettingsScreen({ user }: SettingsScreenProps) {
   const backup = async () => {
     setBackingUp(true);
     try {
-      const path = await RpcClient<string>("backup_database", { targetFolder: BACKUP_FOLDER });
+      const path = await RpcClient("backup_database", { targetFolder: BACKUP_FOLDER });
       setNotice(`Zaxira nusxasi yaratildi: ${path}`);
     } catch (error) {
       setNotice(`Xatolik: ${String(error)}`);
@@ -39,7 +39,7 @@ export function SettingsScreen({ user }: SettingsScreenProps) {
 
   const archive = async () => {
     try {
-      const count = await RpcClient<number>("archive_old_orders", { daysOld: days });
+      const count = await RpcClient("archive_old_orders", { daysOld: days });
       setNotice(`${count} ta buyurtma muvaffaqiyatli arxivlandi.`);
     } catch (error) {
       setNotice(`Xatolik: ${String(error)}`);

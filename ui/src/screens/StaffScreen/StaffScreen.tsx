@@ -7,6 +7,7 @@ import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import type { EmployeePayment } from "../../lib/adminRecords";
 import { amountValue } from "../../lib/amount";
 import { grouped } from "../../lib/format";
+import type { CommandArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
@@ -77,7 +78,7 @@ export function StaffScreen() {
 
   const loadUsers = useCallback(async () => {
     try {
-      setUsers(await RpcClient<User[]>("get_users"));
+      setUsers(await RpcClient("get_users"));
     } catch (error) {
       console.error(error);
     }
@@ -99,7 +100,7 @@ export function StaffScreen() {
     // The salary is required; a refused one is named under its field.
     const baseSalary = amountValue(form.baseSalary);
     if (baseSalary === null) return;
-    const account = {
+    const account: Omit<CommandArgs<"create_user">, "passwordHash"> = {
       username: form.username,
       role: storedRole(form.role),
       baseSalary,
@@ -187,7 +188,7 @@ export function StaffScreen() {
     setDialog({ kind: "history", user });
     const request = ++historyRequest.current;
     try {
-      const list = await RpcClient<EmployeePayment[]>("get_employee_payments", { userId: user.id });
+      const list = await RpcClient("get_employee_payments", { userId: user.id });
       // Drawn in the task that brings the answer, not a frame later.
       if (request === historyRequest.current) flushSync(() => setPayments(list));
     } catch (error) {

@@ -8,7 +8,6 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { readAmount } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
-import type { Material } from "../../lib/records";
 
 const units: { value: string; label: string }[] = [
   { value: "kv.m", label: "kv.m" },
@@ -24,7 +23,7 @@ const input =
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function StockScreen() {
-  const { rows: materials, reload } = useList<Material>("get_materials");
+  const { rows: materials, reload } = useList("get_materials");
   const [name, setName] = useState("");
   const [unit, setUnit] = useState("kv.m");
   const [opening, setOpening] = useState("");
