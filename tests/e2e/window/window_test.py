@@ -325,6 +325,7 @@ class Probe:
         wait_for(lambda: self.wd.script("return !!document.querySelector('nav [data-tab]')"),
                  what="the signed-in shell")
         self.origin = view_origin(self.wd)
+        time.sleep(3)  # what loads after the shell (notices, lists) is in
 
     def centre(self, css):
         """The X screen point at the centre of the first element `css` names."""
@@ -338,7 +339,7 @@ class Probe:
         click(*at)
         wait_for(lambda: self.wd.script("return !!document.querySelector(arguments[0])",
                                         ready_css), what=ready_css)
-        time.sleep(0.5)
+        time.sleep(2.5)  # as long as the plain start waits: the desk drawn whole
         for n in range(1, 300):
             x("xdotool", "key", "Tab")
             if self.wd.script(f"const el = document.activeElement; return !!({target_js});"):
@@ -932,10 +933,17 @@ class WindowTest(unittest.TestCase):
                         time.sleep(0.3)
 
                     def fill_order():
-                        focus('[aria-label="' + "Mijozni tanlang" + '"]')
-                        type_text("7788")
-                        time.sleep(0.5)
-                        keys("Down", "Return")
+                        picked = ("return document.querySelector('[aria-label=\"Mijozni tanlang\"]')"
+                                  ".value === 'Muddat Mijoz (+998901117788)'")
+                        for _ in range(3):  # keys typed into a busy window can miss the list
+                            focus('[aria-label="' + "Mijozni tanlang" + '"]')
+                            type_text("7788")
+                            time.sleep(1)
+                            keys("Down", "Return")
+                            time.sleep(0.5)
+                            if wd.script(picked):
+                                break
+                            keys("Escape")
                         focus('[aria-label="Xizmat nomi"]')
                         type_text("A4 Oq-qora nusxa")
                         keys("Return")
