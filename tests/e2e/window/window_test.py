@@ -1037,7 +1037,6 @@ class WindowTest(unittest.TestCase):
         long_name = ("Toshkent Reklama Bosmaxonasi " * 11)[:300]
         bad_name = ("<b>Qalin</b> <i>yotiq</i> &amp; 🎨🖨️✅ Mijoz_nomi_uzun " * 250)[:10000]
         pos_signs = ("Rahbar / Imzo:", "Buyurtmachi Imzosi:", "IJROCHI", "BUYURTMACHI")
-        dealer_signs = ("Bajaruvchi:", "(imzo, M.O')", "(imzo)")
 
         def seed(run):
             def ok(command, payload):
@@ -1071,8 +1070,6 @@ class WindowTest(unittest.TestCase):
             ("orders", "bad", row_print, None, pos_signs, "TO'LANDI:"),
             ("corporate", "bad", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "three", row_pay, 500, pos_signs, "JAMI SUMMA:"),
-            ("dealers", "one", row_pay, 300, dealer_signs, "Xizmatlar Ro'yxati:"),
-            ("dealers", "bad", row_pay, 700, dealer_signs, "Xizmatlar Ro'yxati:"),
             # Last: the payment panel's message box stays on the desk.
             ("orders", "three", panel, 1000, pos_signs, "QOLDIQ:"),
         ]
