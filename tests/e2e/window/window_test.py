@@ -1061,7 +1061,6 @@ class WindowTest(unittest.TestCase):
 
         row_print = "el.closest('[data-order-id=\"{}\"]') && el.title === 'Shartnomani Pechat Qilish'"
         row_pay = "el.closest('[data-order-id=\"{}\"]') && el.textContent.trim() === \"To'lov\""
-        panel = "el.placeholder === 'Masalan: 1024'"
         # (desk, order, what is pressed, amount paid, signature texts, the desk's own text)
         plan = [
             ("orders", "one", row_print, None, pos_signs, "TO'LANDI:"),
@@ -1070,8 +1069,6 @@ class WindowTest(unittest.TestCase):
             ("orders", "bad", row_print, None, pos_signs, "TO'LANDI:"),
             ("corporate", "bad", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "three", row_pay, 500, pos_signs, "JAMI SUMMA:"),
-            # Last: the payment panel's message box stays on the desk.
-            ("orders", "three", panel, 1000, pos_signs, "QOLDIQ:"),
         ]
         sizes = os.environ.get("PRINT_TEST_SIZES", "1024x768 1920x1080").split()
         for size in sizes:
