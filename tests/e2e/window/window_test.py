@@ -1028,8 +1028,9 @@ class WindowTest(unittest.TestCase):
                     run.stop()
 
     def test_every_printed_form_is_one_a4_sheet_with_its_signatures(self):
-        """Contracts of 1, 3 and 12 lines and the receipts of the three desks,
-        for a 300-character customer name and a 10,000-character one with
+        """Counter contracts of 1, 3 and 12 lines, the corporate contract and
+        the corporate receipt of a row payment, for a 300-character customer
+        name and a 10,000-character one with
         markup and emoji, in both themes, at 1024 x 768 and 1920 x 1080:
         printed through GTK's dialog with X keys, each is one A4 sheet that
         holds its signature blocks. While the dialog is open the window
