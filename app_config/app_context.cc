@@ -4,47 +4,25 @@
 #include <cstdio>
 #include <iterator>
 
+#include <glib.h>
+
 #include "lib/settings.h"
 
 namespace {
 
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
+// Text in GLib's base64; a decoded key line may hold NUL bytes.
 std::string base64_encode(const std::string& in) {
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-    out += kBase64[n >> 18];
-    out += kBase64[(n >> 12) & 63];
-    out += kBase64[(n >> 6) & 63];
-    out += kBase64[n & 63];
-  }
-  if (i < in.size()) {
-    uint32_t n = uint8_t(in[i]) << 16;
-    if (i + 1 < in.size()) n |= uint8_t(in[i + 1]) << 8;
-    out += kBase64[n >> 18];
-    out += kBase64[(n >> 12) & 63];
-    out += i + 1 < in.size() ? kBase64[(n >> 6) & 63] : '=';
-    out += '=';
-  }
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(in.data()), in.size());
+  std::string out(text);
+  g_free(text);
   return out;
 }
 
 std::string base64_decode(const std::string& in) {
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : in) {
-    const char* at = std::char_traits<char>::find(kBase64, 64, c);
-    if (at == nullptr) continue;  // '=' and anything else
-    acc = (acc << 6) | uint32_t(at - kBase64);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((acc >> bits) & 0xff);
-    }
-  }
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(in.c_str(), &size);
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  g_free(bytes);
   return out;
 }
 

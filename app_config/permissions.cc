@@ -1,8 +1,11 @@
 #include "app_config/permissions.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -157,22 +160,17 @@ bool opener_url_allowed(const Permissions& p, std::string_view url) {
 }
 
 bool glob_match(std::string_view pattern, std::string_view text) {
-  // Iterative match with backtracking to the last '*'.
-  size_t pi = 0, ti = 0, star = std::string_view::npos, mark = 0;
-  while (ti < text.size()) {
-    if (pi < pattern.size() && pattern[pi] == '*') {
-      star = pi++;
-      mark = ti;
-    } else if (pi < pattern.size() && pattern[pi] == text[ti]) {
-      ++pi;
-      ++ti;
-    } else if (star != std::string_view::npos) {
-      pi = star + 1;
-      ti = ++mark;
-    } else {
-      return false;
-    }
+  // fnmatch(3) reads NUL-terminated strings, so a text or pattern with a NUL
+  // byte in it would be matched on its front part only: refused instead.
+  if (pattern.find('\0') != std::string_view::npos || text.find('\0') != std::string_view::npos)
+    return false;
+  // Only '*' is special here: fnmatch's '?', '[' and '\\' are escaped to
+  // stand for themselves. Without flags '*' also spans '/' and a leading '.'.
+  std::string escaped;
+  escaped.reserve(pattern.size());
+  for (char c : pattern) {
+    if (c == '?' || c == '[' || c == '\\') escaped += '\\';
+    escaped += c;
   }
-  while (pi < pattern.size() && pattern[pi] == '*') ++pi;
-  return pi == pattern.size();
+  return fnmatch(escaped.c_str(), std::string(text).c_str(), 0) == 0;
 }

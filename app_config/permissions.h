@@ -40,7 +40,9 @@ bool operation_allowed(const Permissions& p, std::string_view window, std::strin
 // Whether `url` matches one of the opener's scope patterns.
 bool opener_url_allowed(const Permissions& p, std::string_view url);
 
-// Glob match where '*' stands for any run of characters.
+// Glob match where '*' stands for any run of characters (also none, '/'
+// and '.' included) and every other character for itself. A pattern or text
+// with a NUL byte in it matches nothing.
 bool glob_match(std::string_view pattern, std::string_view text);
 
 #endif  // BROVAN_APP_CONFIG_PERMISSIONS_H_

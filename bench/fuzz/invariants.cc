@@ -63,32 +63,29 @@ void check_orders(std::vector<std::string>& broken, db::Connection& conn) {
   // Unreadable amounts are left to the integer rule.
   auto r = conn.query("SELECT id, total_amount, paid_amount, debt_amount FROM orders", {},
                       [&](const db::Row& row) -> CommandResult<void> {
-                        auto id = row.get_int(0);
-                        auto total = row.get_int(1);
-                        auto paid = row.get_int(2);
-                        auto debt = row.get_int(3);
-                        if (id && total && paid && debt) orders[*id] = {*total, *paid, *debt};
+                        if (auto f = row.read<int64_t, int64_t, int64_t, int64_t>()) {
+                          auto [id, total, paid, debt] = *f;
+                          orders[id] = {.total = total, .paid = paid, .debt = debt};
+                        }
                         return {};
                       });
   if (r)
     r = conn.query("SELECT order_id, amount FROM payments", {},
                    [&](const db::Row& row) -> CommandResult<void> {
-                     auto order = row.get_int(0);
-                     auto amount = row.get_int(1);
-                     if (order && amount) payments[*order] += static_cast<uint64_t>(*amount);
+                     if (auto f = row.read<int64_t, int64_t>())
+                       payments[std::get<0>(*f)] += static_cast<uint64_t>(std::get<1>(*f));
                      return {};
                    });
   if (r)
     r = conn.query("SELECT order_id, quantity, price FROM order_items", {},
                    [&](const db::Row& row) -> CommandResult<void> {
-                     auto order = row.get_int(0);
-                     auto quantity = row.get_double(1);
-                     auto price = row.get_int(2);
-                     if (!order || !quantity || !price) return {};
+                     auto f = row.read<int64_t, double, int64_t>();
+                     if (!f) return {};
+                     auto [order, quantity, price] = *f;
                      CartItem item;
-                     item.quantity = *quantity;
-                     item.price = *price;
-                     items[*order].push_back(item);
+                     item.quantity = quantity;
+                     item.price = price;
+                     items[order].push_back(item);
                      return {};
                    });
   if (!r) {

@@ -82,11 +82,13 @@ function pssMiB(pid) {
 
 // --- X ---------------------------------------------------------------------
 
-function buildTools(dir) {
-  const cc = (src, out, pkgs) =>
-    execFileSync("cc", ["-O2", src, "-o", out, ...execFileSync("pkg-config", ["--cflags", "--libs", ...pkgs], { encoding: "utf8" }).trim().split(/\s+/)]);
-  cc(join(here, "xwatch.c"), join(dir, "xwatch"), ["x11", "xext", "xtst", "xdamage"]);
-  cc(join(here, "..", "startup", "bare_window.c"), join(dir, "bare_window"), ["webkit2gtk-4.1", "gtk+-3.0"]);
+// xwatch and bare_window are built with the benchmarks
+// (cmake --build build --target benchmarks) into build/bench/, or BENCH_TOOLS.
+const TOOLS = process.env.BENCH_TOOLS ?? join(here, "..", "..", "build", "bench");
+function tool(name) {
+  const path = join(TOOLS, name);
+  if (!existsSync(path)) throw new Error(`${path} is missing: cmake --build build --target benchmarks`);
+  return path;
 }
 
 /** xwatch as a line-by-line conversation. */
@@ -101,8 +103,11 @@ function startXwatch(bin, env) {
       child.stdin.write(command + "\n");
     });
   const timed = async (command) => {
-    const [sent, first, settled] = (await ask(command)).split(" ").map(Number);
-    return { sentMs: sent / 1000, first: first < 0 ? null : first, settled: settled < 0 ? null : settled };
+    const [sentText, firstText, settledText, ...threads] = (await ask(command)).split(" ");
+    const [sent, first, settled] = [sentText, firstText, settledText].map(Number);
+    // Per watched thread, from the input to the first change: [ran, waited for a CPU] in ms.
+    const cpu = threads.map((t) => t.split("/").map(Number));
+    return { sentMs: sent / 1000, first: first < 0 ? null : first, settled: settled < 0 ? null : settled, cpu: first < 0 ? null : cpu };
   };
   return {
     ask,
@@ -137,9 +142,8 @@ const xvfb = await startXvfb(`${SCREEN}x24`);
 const env = { ...process.env, DISPLAY: xvfb.display };
 const openbox = spawn("openbox", [], { env, stdio: "ignore" });
 const tools = mkdtempLike("brovan-window-bench-");
-buildTools(tools);
 mkdirSync(SHOTS, { recursive: true });
-const xw = startXwatch(join(tools, "xwatch"), env);
+const xw = startXwatch(tool("xwatch"), env);
 // Silent stand-ins where the pages look for the sync services: a real one
 // (or another program's test stand-in) could open a dialog over the window
 // mid-run with its messages.
@@ -171,6 +175,8 @@ try {
   if (!pids) throw new Error("the window's processes were not found");
   const win = windowOf(pids.ui, env);
   await xw.ask(`window ${win.toString(16)}`);
+  // The main threads of the web process (script, layout, paint) and the UI process (X input, drawing the window).
+  await xw.ask(`threads ${pids.web} ${pids.ui}`);
   console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; window ${SCREEN} under openbox; load ${load()}`);
   if (Object.keys(extraEnv).length) console.log(`executable's environment: ${process.env.BENCH_ENV}`);
 
@@ -218,6 +224,33 @@ try {
       document.addEventListener(type, () => window.__input.push([type, Date.now()]), true);`);
   // The first of each kind since the last look.
   const pageInput = async () => Object.fromEntries((await session.execute("return window.__input.splice(0)")).reverse());
+  // Where a menu click's time goes inside the page, on the same wall clock:
+  // the first change React makes to the screen area, the end of that task,
+  // the next animation frame (WebKit's rendering update, whose layout and
+  // paint follow), and every command the screen sends, with its reply parsed.
+  await session.execute(`
+    const probe = (window.__probe = { click: null, commit: null, taskEnd: null, frame: null, rpc: [] });
+    document.addEventListener("click", () => {
+      Object.assign(probe, { click: Date.now(), commit: null, taskEnd: null, frame: null, rpc: [] });
+    }, true);
+    new MutationObserver(() => {
+      if (probe.click === null || probe.commit !== null) return;
+      probe.commit = Date.now();
+      setTimeout(() => (probe.taskEnd = Date.now()), 0);
+      requestAnimationFrame(() => (probe.frame = Date.now()));
+    }).observe(document.querySelector("main"), { childList: true, subtree: true, characterData: true, attributes: true });
+    const fetch0 = window.fetch;
+    window.fetch = async (input, init) => {
+      const url = typeof input === "string" ? input : input.url;
+      if (probe.click === null || !url.endsWith("/api/rpc")) return fetch0(input, init);
+      const call = { body: init?.body ?? null, start: Date.now(), end: null };
+      probe.rpc.push(call);
+      const res = await fetch0(input, init);
+      const json = res.json.bind(res);
+      res.json = async () => { const v = await json(); call.end = Date.now(); return v; };
+      return res;
+    };`);
+  const pageProbe = () => session.execute("const p = { ...window.__probe }; window.__probe.click = null; return p;");
   const rects = () =>
     session.execute(`
       const r = (el) => { if (!el) return null; const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2, b.x, b.y, b.width, b.height]; };
@@ -256,21 +289,29 @@ try {
     for (const line of idleLines) console.log("  " + line);
   }
 
-  const chainInWindow = () =>
+  // Request bodies (as the page sent them) fetched and parsed one after the other in the window.
+  const chainInWindow = (bodies) =>
     session.executeAsync(
       `const done = arguments[arguments.length - 1];
        (async () => {
          const start = performance.now();
-         for (const command of arguments[0]) {
-           const res = await fetch("/api/rpc", { method: "POST", headers: { "Content-Type": "application/json", "x-company-id": "COMP-E2E" },
-             body: JSON.stringify({ command, companyId: "COMP-E2E" }) });
+         for (const body of arguments[0]) {
+           const res = await fetch("/api/rpc", { method: "POST", headers: { "Content-Type": "application/json", "x-company-id": "COMP-E2E" }, body });
            const reply = JSON.parse(await res.text());
-           if (reply.success !== true) throw new Error(command + ": " + reply.error);
+           if (reply.success !== true) throw new Error(body + ": " + reply.error);
          }
          return performance.now() - start;
        })().then(done, (e) => done(String(e)));`,
-      [LOADING_CHAIN],
+      [bodies],
     );
+  const deskChain = LOADING_CHAIN.map((command) => JSON.stringify({ command, companyId: "COMP-E2E" }));
+  const commandOf = (body) => {
+    try {
+      return JSON.parse(body).command;
+    } catch {
+      return "?";
+    }
+  };
 
   // A menu click counts from the first change of the screen area (right of
   // the menu, below the header), so the entry's own highlight is not taken
@@ -284,10 +325,12 @@ try {
     await xw.ask(`region ${area[0]} ${area[1]} 100000 100000`);
     await xw.ask("quiet 1000");
     const cpuStart = cpuOf();
-    const results = Object.fromEntries(tabs.map((t) => [t, { first: [], settled: [], handler: [] }]));
+    const results = Object.fromEntries(
+      tabs.map((t) => [t, { first: [], settled: [], handler: [], commit: [], taskEnd: [], frame: [], replied: [], webRan: [], webWaited: [], uiRan: [], bodies: null }]),
+    );
     const chain = [];
     for (let run = 0; run < RUNS; run++) {
-      chain.push(await chainInWindow());
+      chain.push(await chainInWindow(deskChain));
       for (let i = 0; i < tabs.length; i++) {
         const tab = tabs[i];
         const shot = run === RUNS - 1 ? join(SHOTS, `click-${tab}`) : "-";
@@ -297,6 +340,17 @@ try {
         if (t.first !== null) r.first.push(t.first);
         if (t.settled !== null) r.settled.push(t.settled);
         if (seen.click) r.handler.push(seen.click - t.sentMs);
+        if (t.cpu) {
+          r.webRan.push(t.cpu[0][0]);
+          r.webWaited.push(t.cpu[0][1]);
+          r.uiRan.push(t.cpu[1][0]);
+        }
+        const p = await pageProbe();
+        for (const mark of ["commit", "taskEnd", "frame"]) if (p[mark] !== null) r[mark].push(p[mark] - t.sentMs);
+        // The commands sent while the screen opened (not those of a later refresh).
+        const opening = p.rpc;
+        if (opening.length && opening.every((c) => c.end !== null)) r.replied.push(Math.max(...opening.map((c) => c.end)) - t.sentMs);
+        if (!r.bodies || opening.length > r.bodies.length) r.bodies = opening.map((c) => c.body);
         if (shot !== "-") for (const s of ["first", "settled"]) toPng(`${shot}-${s}.ppm`);
         if (await session.execute("return !!document.querySelector('[data-backdrop]')")) {
           console.log(`  a dialog is open over the window after the click on ${tab} (run ${run + 1}): closing it`);
@@ -312,6 +366,19 @@ try {
       const r = results[tab];
       console.log(`  ${tab.padEnd(11)} X click -> page's handler ${fmt(r.handler)}; first change ${fmt(r.first)}; settled ${fmt(r.settled)}` +
         (r.settled.length < RUNS ? ` (${RUNS - r.settled.length} never still)` : ""));
+    }
+    // Each screen's own commands, as it sent them on opening, fetched one
+    // after the other in the window: the floor its first frame stands beside.
+    console.log(`\neach screen's first frame beside its own commands (load ${load()}):`);
+    for (const tab of tabs) {
+      const r = results[tab];
+      const bodies = r.bodies ?? [];
+      const own = [];
+      for (let run = 0; bodies.length && run < RUNS; run++) own.push(await chainInWindow(bodies));
+      const names = bodies.length ? bodies.map(commandOf).join(", ") : "none";
+      console.log(`  ${tab.padEnd(11)} first change ${fmt(r.first)}; commands (${names}) ${bodies.length ? fmt(own) : "-"}`);
+      console.log(`  ${"".padEnd(11)} in the page, from the X click: commit ${fmt(r.commit)}, task end ${fmt(r.taskEnd)}, next frame ${fmt(r.frame)}, replies parsed ${fmt(r.replied)}`);
+      console.log(`  ${"".padEnd(11)} until the first change: web main thread ran ${fmt(r.webRan)}, waited for a CPU ${fmt(r.webWaited)}; UI main thread ran ${fmt(r.uiRan)}`);
     }
   }
 
@@ -385,7 +452,7 @@ try {
     const show = (m) => `${sum(m).toFixed(0)} MiB (ui ${m.ui.toFixed(0)}, web ${m.web.toFixed(0)}, network ${m.network.toFixed(0)})`;
     const now = Object.fromEntries(Object.entries(pids).map(([k, pid]) => [k, pssMiB(pid)]));
     // The bare window on the same pages, from the same server, signed out.
-    const bare = spawn(join(tools, "bare_window"), [`http://127.0.0.1:${port}/`], { env: { ...env, XDG_DATA_HOME: join(tools, "bare-data") }, stdio: "ignore" });
+    const bare = spawn(tool("bare_window"), [`http://127.0.0.1:${port}/`], { env: { ...env, XDG_DATA_HOME: join(tools, "bare-data") }, stdio: "ignore" });
     let bp;
     for (let i = 0; i < 100 && !(bp = appProcesses(process.pid, "bare_window")); i++) await sleep(100);
     await sleep(5000);

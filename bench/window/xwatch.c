@@ -11,6 +11,7 @@
  *   click X Y SHOT               press and release of button 1 at X Y
  *   key KEYSYM SHOT              press and release of one key (an X keysym name)
  *   shot PATH                    the window now, as a PPM
+ *   threads TID...               threads (up to 4) whose scheduler times are taken at each input
  * click and key answer "sent_us first_ms settled_ms": the input's wall-clock
  * time (CLOCK_REALTIME, microseconds, to compare with the page's own clock),
  * the first grab that differs from the frame before the input, and the last
@@ -18,7 +19,10 @@
  * changed or never settled within the time-out). SHOT is a path prefix:
  * SHOT-first.ppm and SHOT-settled.ppm are the frames at those moments ("-"
  * for none). A change is counted when it is more than a caret: the differing
- * pixels' box is over 2 px wide. */
+ * pixels' box is over 2 px wide. After those three, for each thread named by
+ * `threads`, "run_ms/wait_ms": the time it ran on a CPU and the time it was
+ * ready but waited for one (other programs' load), from the input to the
+ * first change (/proc's schedstat, so it holds on a loaded machine). */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -44,6 +48,18 @@ static uint32_t *before, *last;
 static int ign_x, ign_y, ign_w, ign_h;
 static int reg_x, reg_y, reg_w = 1 << 30, reg_h = 1 << 30;
 static long quiet_ms = 500, timeout_ms = 10000, still_ms = 10000;
+static int tids[4], ntids;
+
+/* A thread's time on a CPU and waiting for one so far, in ns (zeros when it is gone). */
+static void sched_ns(int tid, double *run, double *wait) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/schedstat", tid);
+  FILE *f = fopen(path, "r");
+  *run = *wait = 0;
+  if (!f) return;
+  if (fscanf(f, "%lf %lf", run, wait) != 2) *run = *wait = 0;
+  fclose(f);
+}
 
 static double now_ms(void) {
   struct timespec t;
@@ -158,8 +174,9 @@ static void absolute(int x, int y, int *ax, int *ay) {
 }
 
 /* After an input sent at `t0`: when the first change came, when the last. */
-static void measure(double t0, long long sent, const char *shot) {
+static void measure(double t0, long long sent, const char *shot, const double *run0, const double *wait0) {
   double first = -1, settled = -1, since = t0;
+  double run1[4] = {0}, wait1[4] = {0};
   uint32_t *frame = malloc((size_t)width * height * 4);
   char path[4096];
   memcpy(last, before, (size_t)width * height * 4);
@@ -171,6 +188,7 @@ static void measure(double t0, long long sent, const char *shot) {
     if (!changed(frame, last)) continue;
     if (first < 0) {
       first = t - t0;
+      for (int i = 0; i < ntids; i++) sched_ns(tids[i], &run1[i], &wait1[i]);
       if (strcmp(shot, "-") != 0) {
         snprintf(path, sizeof path, "%s-first.ppm", shot);
         write_ppm(path, frame);
@@ -186,8 +204,16 @@ static void measure(double t0, long long sent, const char *shot) {
     write_ppm(path, last);
   }
   free(frame);
-  printf("%lld %.1f %.1f\n", sent, first, settled);
+  printf("%lld %.1f %.1f", sent, first, settled);
+  for (int i = 0; i < ntids; i++)
+    printf(" %.1f/%.1f", first < 0 ? -1 : (run1[i] - run0[i]) / 1e6, first < 0 ? -1 : (wait1[i] - wait0[i]) / 1e6);
+  printf("\n");
   fflush(stdout);
+}
+
+/* Each watched thread's scheduler times now. */
+static void sample_threads(double *run, double *wait) {
+  for (int i = 0; i < ntids; i++) sched_ns(tids[i], &run[i], &wait[i]);
 }
 
 int main(void) {
@@ -216,6 +242,10 @@ int main(void) {
     } else if (sscanf(line, "region %d %d %d %d", &x, &y, &w, &h) == 4) {
       reg_x = x, reg_y = y, reg_w = w, reg_h = h;
       printf("ok\n");
+    } else if (strncmp(line, "threads", 7) == 0) {
+      ntids = sscanf(line + 7, "%d %d %d %d", &tids[0], &tids[1], &tids[2], &tids[3]);
+      if (ntids < 0) ntids = 0;
+      printf("ok\n");
     } else if (sscanf(line, "move %d %d", &x, &y) == 2) {
       absolute(x, y, &ax, &ay);
       XTestFakeMotionEvent(dpy, -1, ax, ay, CurrentTime);
@@ -227,12 +257,14 @@ int main(void) {
       wait_still();
       grab(before);
       wait_damage(0);
+      double run0[4], wait0[4];
+      sample_threads(run0, wait0);
       double t0 = now_ms();
       long long sent = wall_us();
       XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
       XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
       XFlush(dpy);
-      measure(t0, sent, arg);
+      measure(t0, sent, arg, run0, wait0);
     } else if (sscanf(line, "key %255s %4095s", name, arg) == 2) {
       KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(name));
       if (!code) {
@@ -241,12 +273,14 @@ int main(void) {
         wait_still();
         grab(before);
         wait_damage(0);
+        double run0[4], wait0[4];
+        sample_threads(run0, wait0);
         double t0 = now_ms();
         long long sent = wall_us();
         XTestFakeKeyEvent(dpy, code, True, CurrentTime);
         XTestFakeKeyEvent(dpy, code, False, CurrentTime);
         XFlush(dpy);
-        measure(t0, sent, arg);
+        measure(t0, sent, arg, run0, wait0);
       }
     } else if (sscanf(line, "shot %4095s", arg) == 1) {
       grab(last);

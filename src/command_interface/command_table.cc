@@ -144,7 +144,6 @@ struct Key {
 template <auto Body, typename... Kinds>
 CommandEntry on_caller(std::string_view name, Key<Kinds>... keys) {
   return {name,
-          Runs::kOnCaller,
           {ParamEntry{keys.key, Kinds::kind, keys.page_key}...},
           &invoke_on_caller<Body, Kinds...>};
 }
@@ -152,7 +151,6 @@ CommandEntry on_caller(std::string_view name, Key<Kinds>... keys) {
 template <auto Body, typename... Kinds>
 CommandEntry as_task(std::string_view name, Key<Kinds>... keys) {
   return {name,
-          Runs::kAsTask,
           {ParamEntry{keys.key, Kinds::kind, keys.page_key}...},
           &invoke_as_task<Body, Kinds...>};
 }

@@ -1,6 +1,6 @@
 // The command table: every command the dispatcher answers, with its
-// argument keys in declared order and their kinds, whether it runs on the
-// calling thread or as a task, and its body. The dispatcher, the local
+// argument keys in declared order and their kinds, and its invoker (which
+// runs the body on the calling thread or as a task). The dispatcher, the local
 // command service's key mapping, the fuzzer and the tests read this one
 // list, so adding or changing a command is one edit in command_table.cc.
 #ifndef BROVAN_COMMAND_INTERFACE_COMMAND_TABLE_H_
@@ -14,11 +14,6 @@
 #include "command_interface/command_call.h"
 #include "lib/app_handle.h"
 
-enum class Runs {
-  kOnCaller,  // the body runs on the thread that delivered the call
-  kAsTask,    // the call is moved, unread, into a task on the runtime
-};
-
 struct ParamEntry {
   std::string_view key;  // the camelCase key the arguments carry
   ParamKind kind;
@@ -29,12 +24,12 @@ struct ParamEntry {
 
 struct CommandEntry;
 // Reads the call's parameters by the entry's keys, runs the body and
-// answers the call once (for a task: starts the task that will).
+// answers the call once. A posting command's invoker instead moves the call,
+// unread, into a task on the runtime, which answers it.
 using Invoker = void (*)(const CommandEntry& entry, const AppHandle& app, CommandCall& call);
 
 struct CommandEntry {
   std::string_view name;
-  Runs runs;
   std::vector<ParamEntry> params;  // after the state, in declared order
   Invoker invoke;
 };

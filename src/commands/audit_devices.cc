@@ -36,15 +36,16 @@ CommandResult<std::vector<AuditLog>> get_audit_logs(DbState& state) {
   std::vector<AuditLog> logs;
   // A row that cannot be read is left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto id = row.get_int(0);
-    auto user_id = row.get_opt_int(1);
-    auto username = row.get_opt_text(2);
-    auto action = row.get_text(3);
-    auto details = row.get_opt_text(4);
-    auto created_at = row.get_text(5);
-    if (!id || !user_id || !username || !action || !details || !created_at) return;
-    logs.push_back(AuditLog{*id, *user_id, std::move(*username), std::move(*action),
-                            std::move(*details), std::move(*created_at)});
+    auto f = row.read<int64_t, std::optional<int64_t>, std::optional<std::string>, std::string,
+                      std::optional<std::string>, std::string>();
+    if (!f) return;
+    auto& [id, user_id, username, action, details, created_at] = *f;
+    logs.push_back(AuditLog{.id = id,
+                            .user_id = user_id,
+                            .username = std::move(username),
+                            .action = std::move(action),
+                            .details = std::move(details),
+                            .created_at = std::move(created_at)});
   });
   return logs;
 }
@@ -69,11 +70,13 @@ CommandResult<std::vector<Device>> get_devices(DbState& state) {
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<Device> devices;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto id = row.get_int(0);
-    auto device_id = row.get_text(1);
-    if (!id || !device_id) return;
-    devices.push_back(Device{*id, std::move(*device_id), row.get_text(2).value_or(""),
-                             row.get_text(3).value_or("")});
+    auto f = row.read<int64_t, std::string, db::Lenient<std::string>, db::Lenient<std::string>>();
+    if (!f) return;
+    auto& [id, device_id, user_agent, last_seen] = *f;
+    devices.push_back(Device{.id = id,
+                             .device_id = std::move(device_id),
+                             .user_agent = std::move(user_agent),
+                             .last_seen = std::move(last_seen)});
   });
   return devices;
 }

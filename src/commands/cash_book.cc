@@ -10,26 +10,22 @@ CommandResult<std::vector<Expense>> get_expenses(DbState& state, std::optional<i
   if (!db) return fail(std::move(db.error()));
   std::vector<Expense> entries;
   auto read = [&](const db::Row& row) -> CommandResult<void> {
-    auto id = row.get_int(0);
-    if (!id) return fail(std::move(id.error()));
-    auto amount = row.get_int(1);
-    if (!amount) return fail(std::move(amount.error()));
-    auto reason = row.get_text(2);
-    if (!reason) return fail(std::move(reason.error()));
-    auto type = row.get_text(3);
-    if (!type) return fail(std::move(type.error()));
-    auto entered_by = row.get_opt_int(4);
-    if (!entered_by) return fail(std::move(entered_by.error()));
-    auto created_at = row.get_text(5);
-    if (!created_at) return fail(std::move(created_at.error()));
-    entries.push_back(Expense{*id, *amount, std::move(*reason), std::move(*type), *entered_by,
-                              std::move(*created_at)});
+    auto f = row.read<int64_t, int64_t, std::string, std::string, std::optional<int64_t>,
+                      std::string>();
+    if (!f) return fail(std::move(f.error()));
+    auto& [id, amount, reason, type, entered_by, created_at] = *f;
+    entries.push_back(Expense{.id = id,
+                              .amount = amount,
+                              .reason = std::move(reason),
+                              .type = std::move(type),
+                              .user_id = entered_by,
+                              .created_at = std::move(created_at)});
     return {};
   };
   // Only the exact role "admin" sees the whole book; anyone else sees what
   // they entered, and no user id at all matches nothing.
   CommandResult<void> r;
-  if (role && *role == "admin")
+  if (role && *role == Role::kAdmin)
     r = (*db)->query(
         "SELECT id, amount, reason, COALESCE(type, 'chiqim'), user_id, created_at FROM expenses "
         "ORDER BY id DESC",
@@ -114,20 +110,16 @@ CommandResult<std::vector<EmployeePayment>> get_employee_payments(DbState& state
       "SELECT id, user_id, amount, payment_type, description, created_at FROM employee_payments "
       "WHERE user_id = ?1 ORDER BY id DESC",
       {user_id}, [&](const db::Row& row) -> CommandResult<void> {
-        auto id = row.get_int(0);
-        if (!id) return fail(std::move(id.error()));
-        auto paid_to = row.get_int(1);
-        if (!paid_to) return fail(std::move(paid_to.error()));
-        auto amount = row.get_int(2);
-        if (!amount) return fail(std::move(amount.error()));
-        auto type = row.get_text(3);
-        if (!type) return fail(std::move(type.error()));
-        auto description = row.get_opt_text(4);
-        if (!description) return fail(std::move(description.error()));
-        auto created_at = row.get_text(5);
-        if (!created_at) return fail(std::move(created_at.error()));
-        payments.push_back(EmployeePayment{*id, *paid_to, *amount, std::move(*type),
-                                           std::move(*description), std::move(*created_at)});
+        auto f = row.read<int64_t, int64_t, int64_t, std::string, std::optional<std::string>,
+                          std::string>();
+        if (!f) return fail(std::move(f.error()));
+        auto& [id, paid_to, amount, type, description, created_at] = *f;
+        payments.push_back(EmployeePayment{.id = id,
+                                           .user_id = paid_to,
+                                           .amount = amount,
+                                           .payment_type = std::move(type),
+                                           .description = std::move(description),
+                                           .created_at = std::move(created_at)});
         return {};
       });
   if (!r) return fail(std::move(r.error()));

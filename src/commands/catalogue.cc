@@ -11,13 +11,11 @@ CommandResult<std::vector<Service>> get_services(DbState& state) {
   std::vector<Service> services;
   auto r = (*db)->query("SELECT id, name, price FROM services", {},
                         [&](const db::Row& row) -> CommandResult<void> {
-                          auto id = row.get_int(0);
-                          if (!id) return fail(std::move(id.error()));
-                          auto name = row.get_text(1);
-                          if (!name) return fail(std::move(name.error()));
-                          auto price = row.get_int(2);
-                          if (!price) return fail(std::move(price.error()));
-                          services.push_back(Service{*id, std::move(*name), *price});
+                          auto f = row.read<int64_t, std::string, int64_t>();
+                          if (!f) return fail(std::move(f.error()));
+                          auto& [id, name, price] = *f;
+                          services.push_back(
+                              Service{.id = id, .name = std::move(name), .price = price});
                           return {};
                         });
   if (!r) return fail(std::move(r.error()));
@@ -62,15 +60,11 @@ CommandResult<std::vector<Material>> get_materials(DbState& state) {
       "type = 'chiqim'), 0) as stock\n"
       "FROM materials m",
       {}, [&](const db::Row& row) -> CommandResult<void> {
-        auto id = row.get_int(0);
-        if (!id) return fail(std::move(id.error()));
-        auto name = row.get_text(1);
-        if (!name) return fail(std::move(name.error()));
-        auto unit = row.get_text(2);
-        if (!unit) return fail(std::move(unit.error()));
-        auto stock = row.get_double(3);
-        if (!stock) return fail(std::move(stock.error()));
-        materials.push_back(Material{*id, std::move(*name), std::move(*unit), *stock});
+        auto f = row.read<int64_t, std::string, std::string, double>();
+        if (!f) return fail(std::move(f.error()));
+        auto& [id, name, unit, stock] = *f;
+        materials.push_back(
+            Material{.id = id, .name = std::move(name), .unit = std::move(unit), .stock = stock});
         return {};
       });
   if (!r) return fail(std::move(r.error()));

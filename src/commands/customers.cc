@@ -18,18 +18,16 @@ CommandResult<std::vector<Customer>> get_customers(DbState& state) {
   std::vector<Customer> customers;
   auto r = (*db)->query("SELECT id, name, phone, address, notes FROM customers", {},
                         [&](const db::Row& row) -> CommandResult<void> {
-                          auto id = row.get_int(0);
-                          if (!id) return fail(std::move(id.error()));
-                          auto name = row.get_text(1);
-                          if (!name) return fail(std::move(name.error()));
-                          auto phone = row.get_text(2);
-                          if (!phone) return fail(std::move(phone.error()));
-                          auto address = row.get_opt_text(3);
-                          if (!address) return fail(std::move(address.error()));
-                          auto notes = row.get_opt_text(4);
-                          if (!notes) return fail(std::move(notes.error()));
-                          customers.push_back(Customer{*id, std::move(*name), std::move(*phone),
-                                                       std::move(*address), std::move(*notes)});
+                          auto f = row.read<int64_t, std::string, std::string,
+                                            std::optional<std::string>,
+                                            std::optional<std::string>>();
+                          if (!f) return fail(std::move(f.error()));
+                          auto& [id, name, phone, address, notes] = *f;
+                          customers.push_back(Customer{.id = id,
+                                                       .name = std::move(name),
+                                                       .phone = std::move(phone),
+                                                       .address = std::move(address),
+                                                       .notes = std::move(notes)});
                           return {};
                         });
   if (!r) return fail(std::move(r.error()));

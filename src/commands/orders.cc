@@ -127,21 +127,18 @@ CommandResult<int64_t> create_priced_order(DbState& state, OrderKind kind, int64
 // An OrderItem from one row of the detail's items statement, or nothing
 // when a required column cannot be read.
 std::optional<OrderItem> read_order_item(const db::Row& row) {
-  auto id = row.get_int(0);
-  auto service_name = row.get_text(2);
-  auto quantity = row.get_double(3);
-  auto price = row.get_int(4);
-  if (!id || !service_name || !quantity || !price) return std::nullopt;
-  auto service_id = row.get_int(1);
-  auto unit = row.get_opt_text(5);
-  auto custom_name = row.get_opt_text(6);
-  return OrderItem{*id,
-                   service_id.value_or(0),
-                   std::move(*service_name),
-                   *quantity,
-                   *price,
-                   unit ? std::move(*unit) : std::nullopt,
-                   custom_name ? std::move(*custom_name) : std::nullopt};
+  auto f = row.read<int64_t, db::Lenient<int64_t>, std::string, double, int64_t,
+                    db::Lenient<std::optional<std::string>>,
+                    db::Lenient<std::optional<std::string>>>();
+  if (!f) return std::nullopt;
+  auto& [id, service_id, service_name, quantity, price, unit, custom_name] = *f;
+  return OrderItem{.id = id,
+                   .service_id = service_id,
+                   .service_name = std::move(service_name),
+                   .quantity = quantity,
+                   .price = price,
+                   .unit = std::move(unit),
+                   .custom_name = std::move(custom_name)};
 }
 
 CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t order_id) {
@@ -154,48 +151,31 @@ CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t orde
       "LEFT JOIN customers c ON o.customer_id = c.id "
       "WHERE o.id = ?1",
       {order_id}, [](const db::Row& row) -> CommandResult<OrderDetail> {
-        OrderDetail d;
-        auto id = row.get_int(0);
-        if (!id) return fail(std::move(id.error()));
-        auto customer_id = row.get_int(1);
-        if (!customer_id) return fail(std::move(customer_id.error()));
-        auto customer_name = row.get_text(2);
-        if (!customer_name) return fail(std::move(customer_name.error()));
-        auto customer_phone = row.get_text(3);
-        if (!customer_phone) return fail(std::move(customer_phone.error()));
-        auto total = row.get_int(4);
-        if (!total) return fail(std::move(total.error()));
-        auto paid = row.get_int(5);
-        if (!paid) return fail(std::move(paid.error()));
-        auto debt = row.get_int(6);
-        if (!debt) return fail(std::move(debt.error()));
-        auto status = row.get_text(7);
-        if (!status) return fail(std::move(status.error()));
-        auto deadline = row.get_opt_text(8);
-        if (!deadline) return fail(std::move(deadline.error()));
-        auto designer_id = row.get_opt_int(9);
-        if (!designer_id) return fail(std::move(designer_id.error()));
-        // These three fall back to null rather than fail the detail.
-        auto task = row.get_opt_text(10);
-        auto payment_type = row.get_opt_text(11);
-        auto debt_deadline = row.get_opt_text(12);
-        auto created_at = row.get_text(13);
-        if (!created_at) return fail(std::move(created_at.error()));
-        d.id = *id;
-        d.customer_id = *customer_id;
-        d.customer_name = std::move(*customer_name);
-        d.customer_phone = std::move(*customer_phone);
-        d.total_amount = *total;
-        d.paid_amount = *paid;
-        d.debt_amount = *debt;
-        d.status = std::move(*status);
-        d.deadline = std::move(*deadline);
-        d.designer_id = *designer_id;
-        d.task_description = task ? std::move(*task) : std::nullopt;
-        d.payment_type = payment_type ? std::move(*payment_type) : std::nullopt;
-        d.debt_deadline = debt_deadline ? std::move(*debt_deadline) : std::nullopt;
-        d.created_at = std::move(*created_at);
-        return d;
+        // The task, payment type and debt deadline fall back to null rather
+        // than fail the detail.
+        auto f = row.read<int64_t, int64_t, std::string, std::string, int64_t, int64_t, int64_t,
+                          std::string, std::optional<std::string>, std::optional<int64_t>,
+                          db::Lenient<std::optional<std::string>>,
+                          db::Lenient<std::optional<std::string>>,
+                          db::Lenient<std::optional<std::string>>, std::string>();
+        if (!f) return fail(std::move(f.error()));
+        auto& [id, customer_id, customer_name, customer_phone, total, paid, debt, status,
+               deadline, designer_id, task, payment_type, debt_deadline, created_at] = *f;
+        return OrderDetail{.id = id,
+                           .customer_id = customer_id,
+                           .customer_name = std::move(customer_name),
+                           .customer_phone = std::move(customer_phone),
+                           .total_amount = total,
+                           .paid_amount = paid,
+                           .debt_amount = debt,
+                           .status = std::move(status),
+                           .deadline = std::move(deadline),
+                           .designer_id = designer_id,
+                           .task_description = std::move(task),
+                           .payment_type = std::move(payment_type),
+                           .debt_deadline = std::move(debt_deadline),
+                           .created_at = std::move(created_at),
+                           .items = {}};
       });
 }
 
@@ -360,25 +340,27 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<OrderSummary> orders;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto id = row.get_int(0);
-    auto name = row.get_text(1);
-    auto total = row.get_int(2);
-    auto paid = row.get_int(3);
-    auto debt = row.get_int(4);
-    auto status = row.get_text(5);
-    auto created_at = row.get_text(6);
-    auto designer_id = row.get_opt_int(7);
-    if (!id || !name || !total || !paid || !debt || !status || !created_at || !designer_id) return;
-    auto task = row.get_opt_text(8);
-    // The deadline is only shown, so an unreadable one must not hide the order.
-    auto deadline = row.get_opt_text(9);
-    // The dealer desk marks dollar orders by it; like the deadline it is only shown.
-    auto currency = row.get_opt_text(10);
-    orders.push_back(OrderSummary{*id, std::move(*name), *total, *paid, *debt, std::move(*status),
-                                  std::move(*created_at), *designer_id,
-                                  task ? std::move(*task) : std::nullopt,
-                                  deadline ? std::move(*deadline) : std::nullopt,
-                                  currency ? std::move(*currency) : std::nullopt});
+    // The deadline is only shown, so an unreadable one must not hide the
+    // order; the currency, by which the dealer desk marks dollar orders,
+    // likewise.
+    auto f = row.read<int64_t, std::string, int64_t, int64_t, int64_t, std::string, std::string,
+                      std::optional<int64_t>, db::Lenient<std::optional<std::string>>,
+                      db::Lenient<std::optional<std::string>>,
+                      db::Lenient<std::optional<std::string>>>();
+    if (!f) return;
+    auto& [id, name, total, paid, debt, status, created_at, designer_id, task, deadline,
+           currency] = *f;
+    orders.push_back(OrderSummary{.id = id,
+                                  .customer_name = std::move(name),
+                                  .total_amount = total,
+                                  .paid_amount = paid,
+                                  .debt_amount = debt,
+                                  .status = std::move(status),
+                                  .created_at = std::move(created_at),
+                                  .designer_id = designer_id,
+                                  .task_description = std::move(task),
+                                  .deadline = std::move(deadline),
+                                  .currency = std::move(currency)});
   });
   return orders;
 }

@@ -87,14 +87,24 @@ CommandResult<std::vector<Debt>> get_debts(DbState& state) {
   // Rows without a readable id, order or amount are left out; the other
   // fields fall back to their defaults. A stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto id = row.get_int(0);
-    auto order_id = row.get_int(1);
-    auto amount = row.get_int(4);
-    if (!id || !order_id || !amount) return;
-    debts.push_back(Debt{*id, *order_id, row.get_text(2).value_or(""), row.get_text(3).value_or(""),
-                         *amount, row.get_opt_text(5).value_or(std::nullopt),
-                         row.get_text(6).value_or(""), row.get_text(7).value_or("faol"),
-                         row.get_opt_text(8).value_or(std::nullopt)});
+    auto f = row.read<int64_t, int64_t, db::Lenient<std::string>, db::Lenient<std::string>,
+                      int64_t, db::Lenient<std::optional<std::string>>, db::Lenient<std::string>,
+                      db::Lenient<std::optional<std::string>>,
+                      db::Lenient<std::optional<std::string>>>();
+    if (!f) return;
+    auto& [id, order_id, customer_name, customer_phone, amount, deadline, created_at, status,
+           notes] = *f;
+    debts.push_back(Debt{.id = id,
+                         .order_id = order_id,
+                         .customer_name = std::move(customer_name),
+                         .customer_phone = std::move(customer_phone),
+                         .amount = amount,
+                         .deadline = std::move(deadline),
+                         .created_at = std::move(created_at),
+                         // A missing or unreadable status counts as open.
+                         .status = std::string(status ? std::string_view(*status)
+                                                      : DebtStatus::kOpen),
+                         .notes = std::move(notes)});
   });
   return debts;
 }

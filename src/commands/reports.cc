@@ -20,7 +20,9 @@ CommandResult<FinancialReport> get_financial_report(DbState& state) {
           ->query_int(
               "SELECT COALESCE(wrapping_sum(amount), 0) FROM expenses WHERE type = 'chiqim'")
           .value_or(0);
-  return FinancialReport{income, expenses, wrapping_sub(income, expenses)};
+  return FinancialReport{.total_income = income,
+                         .total_expenses = expenses,
+                         .net_balance = wrapping_sub(income, expenses)};
 }
 
 CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) {
@@ -33,10 +35,10 @@ CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) 
   std::vector<PaymentSummary> summary;
   // Unreadable rows are left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto type = row.get_text(0);
-    auto total = row.get_int(1);
-    if (!type || !total) return;
-    summary.push_back(PaymentSummary{std::move(*type), *total});
+    auto f = row.read<std::string, int64_t>();
+    if (!f) return;
+    auto& [type, total] = *f;
+    summary.push_back(PaymentSummary{.payment_type = std::move(type), .total_amount = total});
   });
   return summary;
 }
@@ -67,11 +69,10 @@ CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<ChartPoint> points;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto date = row.get_text(0);
-    auto income = row.get_int(1);
-    auto expenses = row.get_int(2);
-    if (!date || !income || !expenses) return;
-    points.push_back(ChartPoint{std::move(*date), *income, *expenses});
+    auto f = row.read<std::string, int64_t, int64_t>();
+    if (!f) return;
+    auto& [date, income, expenses] = *f;
+    points.push_back(ChartPoint{.date = std::move(date), .income = income, .expenses = expenses});
   });
   return points;
 }
@@ -85,5 +86,5 @@ CommandResult<DesignerStats> get_designer_stats(DbState& state, int64_t designer
                           "date('now', '-30 days')",
                           {designer_id})
                       .value_or(0);
-  return DesignerStats{count};
+  return DesignerStats{.total_orders = count};
 }

@@ -13,15 +13,15 @@ constexpr const char* kBadLogin = "Noto'g'ri login yoki parol";
 // The first three must be readable; a bad salary reads as 0 and a bad
 // messenger id as null.
 CommandResult<User> read_user(const db::Row& row) {
-  auto id = row.get_int(0);
-  if (!id) return fail(std::move(id.error()));
-  auto username = row.get_text(1);
-  if (!username) return fail(std::move(username.error()));
-  auto role = row.get_text(2);
-  if (!role) return fail(std::move(role.error()));
-  auto telegram_id = row.get_opt_text(4);
-  return User{*id, std::move(*username), std::move(*role), row.get_int(3).value_or(0),
-              telegram_id ? std::move(*telegram_id) : std::nullopt};
+  auto f = row.read<int64_t, std::string, std::string, db::Lenient<int64_t>,
+                    db::Lenient<std::optional<std::string>>>();
+  if (!f) return fail(std::move(f.error()));
+  auto& [id, username, role, base_salary, telegram_id] = *f;
+  return User{.id = id,
+              .username = std::move(username),
+              .role = std::move(role),
+              .base_salary = base_salary,
+              .telegram_id = std::move(telegram_id)};
 }
 
 }  // namespace

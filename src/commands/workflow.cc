@@ -29,19 +29,18 @@ CommandResult<std::vector<SyncOrderItem>> read_assignment_items(db::Connection& 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto service_name = row.get_opt_text(0);
-    auto quantity = row.get_double(1);
-    auto unit = row.get_text(2);
-    auto custom_name = row.get_text(3);
-    if (!service_name || !quantity || !unit || !custom_name) return;
+    auto f = row.read<std::optional<std::string>, double, std::string, std::string>();
+    if (!f) return;
+    auto& [service_name, quantity, unit, custom_name] = *f;
     std::string name;
-    if (!custom_name->empty())
-      name = std::move(*custom_name);
-    else if (*service_name)
-      name = std::move(**service_name);
+    if (!custom_name.empty())
+      name = std::move(custom_name);
+    else if (service_name)
+      name = std::move(*service_name);
     else
       name = "Noma'lum";
-    items.push_back(SyncOrderItem{std::move(name), *quantity, std::move(*unit)});
+    items.push_back(
+        SyncOrderItem{.name = std::move(name), .quantity = quantity, .unit = std::move(unit)});
   });
   return items;
 }
@@ -57,11 +56,11 @@ CommandResult<std::vector<SyncOrderItem>> read_status_items(db::Connection& conn
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<SyncOrderItem> items;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto name = row.get_text(0);
-    auto quantity = row.get_double(1);
-    auto unit = row.get_text(2);
-    if (!name || !quantity || !unit) return;
-    items.push_back(SyncOrderItem{std::move(*name), *quantity, std::move(*unit)});
+    auto f = row.read<std::string, double, std::string>();
+    if (!f) return;
+    auto& [name, quantity, unit] = *f;
+    items.push_back(
+        SyncOrderItem{.name = std::move(name), .quantity = quantity, .unit = std::move(unit)});
   });
   return items;
 }
@@ -144,29 +143,6 @@ CommandResult<std::string> record_status_change(DbState& state, int64_t order_id
 
 }  // namespace
 
-namespace {
-
-// Reads a notice row: each column into its text field, in order, and the
-// one column without a field (null in `texts`) as the order's total.
-template <size_t N>
-CommandResult<void> read_notice_columns(const db::Row& row, std::string* const (&texts)[N],
-                                        double& total) {
-  for (int i = 0; i < static_cast<int>(N); ++i) {
-    if (texts[i] == nullptr) {
-      auto v = row.get_double(i);
-      if (!v) return fail(std::move(v.error()));
-      total = *v;
-      continue;
-    }
-    auto v = row.get_text(i);
-    if (!v) return fail(std::move(v.error()));
-    *texts[i] = std::move(*v);
-  }
-  return {};
-}
-
-}  // namespace
-
 CommandResult<DesignerAssignmentNotice> query_designer_assignment_notice(db::Connection& conn,
                                                                          int64_t order_id) {
   return conn.query_row<DesignerAssignmentNotice>(
@@ -178,13 +154,19 @@ CommandResult<DesignerAssignmentNotice> query_designer_assignment_notice(db::Con
       "LEFT JOIN users u ON o.designer_id = u.id\n"
       "WHERE o.id = ?1",
       {order_id}, [](const db::Row& row) -> CommandResult<DesignerAssignmentNotice> {
-        DesignerAssignmentNotice n;
-        std::string* texts[] = {&n.customer_name, &n.customer_phone,  nullptr,
-                                &n.currency,      &n.designer_name,   &n.designer_telegram_id,
-                                &n.deadline,      &n.task_description};
-        if (auto r = read_notice_columns(row, texts, n.total_amount); !r)
-          return fail(std::move(r.error()));
-        return n;
+        using S = std::string;
+        auto f = row.read<S, S, double, S, S, S, S, S>();
+        if (!f) return fail(std::move(f.error()));
+        auto& [customer_name, customer_phone, total, currency, designer_name,
+               designer_telegram_id, deadline, task] = *f;
+        return DesignerAssignmentNotice{.customer_name = std::move(customer_name),
+                                        .customer_phone = std::move(customer_phone),
+                                        .total_amount = total,
+                                        .currency = std::move(currency),
+                                        .designer_name = std::move(designer_name),
+                                        .designer_telegram_id = std::move(designer_telegram_id),
+                                        .deadline = std::move(deadline),
+                                        .task_description = std::move(task)};
       });
 }
 
@@ -201,14 +183,21 @@ CommandResult<StatusChangeNotice> query_status_change_notice(db::Connection& con
       "LEFT JOIN users d ON o.designer_id = d.id\n"
       "WHERE o.id = ?1",
       {order_id}, [](const db::Row& row) -> CommandResult<StatusChangeNotice> {
-        StatusChangeNotice n;
-        std::string* texts[] = {&n.customer_name,    &n.customer_phone, nullptr,
-                                &n.currency,         &n.printer_name,   &n.printer_telegram_id,
-                                &n.task_description, &n.designer_name,  &n.designer_telegram_id,
-                                &n.deadline};
-        if (auto r = read_notice_columns(row, texts, n.total_amount); !r)
-          return fail(std::move(r.error()));
-        return n;
+        using S = std::string;
+        auto f = row.read<S, S, double, S, S, S, S, S, S, S>();
+        if (!f) return fail(std::move(f.error()));
+        auto& [customer_name, customer_phone, total, currency, printer_name, printer_telegram_id,
+               task, designer_name, designer_telegram_id, deadline] = *f;
+        return StatusChangeNotice{.customer_name = std::move(customer_name),
+                                  .customer_phone = std::move(customer_phone),
+                                  .total_amount = total,
+                                  .currency = std::move(currency),
+                                  .printer_name = std::move(printer_name),
+                                  .printer_telegram_id = std::move(printer_telegram_id),
+                                  .task_description = std::move(task),
+                                  .designer_name = std::move(designer_name),
+                                  .designer_telegram_id = std::move(designer_telegram_id),
+                                  .deadline = std::move(deadline)};
       });
 }
 
@@ -223,9 +212,8 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
                              {order_id});
     if (!stmt) return fail(std::move(stmt.error()));
     db::each_row(*stmt, [&](const db::Row& row) {
-      auto service_id = row.get_int(0);
-      auto quantity = row.get_double(1);
-      if (service_id && quantity) items.push_back(Item{*service_id, *quantity});
+      if (auto f = row.read<int64_t, double>())
+        items.push_back(Item{.service_id = std::get<0>(*f), .quantity = std::get<1>(*f)});
     });
   }
   for (const Item& item : items) {
@@ -240,9 +228,8 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
                        {item.service_id});
       if (!stmt) return fail(std::move(stmt.error()));
       db::each_row(*stmt, [&](const db::Row& row) {
-        auto material_id = row.get_int(0);
-        auto quantity = row.get_double(1);
-        if (material_id && quantity) lines.push_back(Line{*material_id, *quantity});
+        if (auto f = row.read<int64_t, double>())
+          lines.push_back(Line{.material_id = std::get<0>(*f), .quantity = std::get<1>(*f)});
       });
     }
     for (const Line& line : lines) {

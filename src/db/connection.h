@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "lib/command_result.h"
@@ -32,6 +35,28 @@ Value opt(const std::optional<T>& v) {
     return *v;
 }
 
+// A column for Row::read that may fail without failing the row: an
+// unreadable value reads as T's empty value (0, "", no value).
+template <typename T>
+struct Lenient {};
+
+namespace detail {
+template <typename F>
+struct Field {
+  using type = F;
+  static constexpr bool lenient = false;
+};
+template <typename T>
+struct Field<Lenient<T>> {
+  using type = T;
+  static constexpr bool lenient = true;
+};
+}  // namespace detail
+
+// What Row::read<Fields...> gives: Lenient<T> reads as T.
+template <typename... Fields>
+using RowFields = std::tuple<typename detail::Field<Fields>::type...>;
+
 // One row of a running query. Valid only inside the row callback.
 class Row {
  public:
@@ -48,7 +73,50 @@ class Row {
   CommandResult<std::optional<double>> get_opt_double(int index) const;
   CommandResult<std::optional<std::string>> get_opt_text(int index) const;
 
+  // Columns 0, 1, ... as the types Fields (int64_t, double, std::string or
+  // an std::optional of one, each read as its get_ above; or Lenient<T>),
+  // all at once: the first unreadable column's error wins, and a column
+  // after it is not read.
+  //   auto f = row.read<int64_t, std::string, Lenient<std::optional<std::string>>>();
+  //   if (!f) return fail(std::move(f.error()));
+  //   auto& [id, name, notes] = *f;
+  template <typename... Fields>
+  CommandResult<RowFields<Fields...>> read() const {
+    return read_columns<Fields...>(std::index_sequence_for<Fields...>{});
+  }
+
  private:
+  template <typename... Fields, size_t... Index>
+  CommandResult<RowFields<Fields...>> read_columns(std::index_sequence<Index...>) const {
+    std::optional<std::string> error;
+    // A braced list runs its elements in order, so columns are read left to right.
+    RowFields<Fields...> fields{read_field<Fields>(static_cast<int>(Index), error)...};
+    if (error) return fail(std::move(*error));
+    return fields;
+  }
+
+  template <typename T>
+  CommandResult<T> get(int index) const {
+    if constexpr (std::is_same_v<T, int64_t>) return get_int(index);
+    else if constexpr (std::is_same_v<T, double>) return get_double(index);
+    else if constexpr (std::is_same_v<T, std::string>) return get_text(index);
+    else if constexpr (std::is_same_v<T, std::optional<int64_t>>) return get_opt_int(index);
+    else if constexpr (std::is_same_v<T, std::optional<double>>) return get_opt_double(index);
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>) return get_opt_text(index);
+    else static_assert(sizeof(T) == 0, "a column reads as int64_t, double, std::string or an optional one");
+  }
+
+  template <typename F>
+  typename detail::Field<F>::type read_field(int index, std::optional<std::string>& error) const {
+    using T = typename detail::Field<F>::type;
+    if (error) return T{};
+    auto v = get<T>(index);
+    if (v) return std::move(*v);
+    if (!detail::Field<F>::lenient) error = std::move(v.error());
+    return T{};
+  }
+
+
   std::string type_error(int index) const;
   sqlite3_stmt* stmt_;
 };

@@ -3,6 +3,12 @@
 // it. They are stored and compared byte for byte; no column restricts its
 // values, so a status change stores whatever text the page sends.
 //
+// The pages' ui/src/lib/vocabulary.ts holds the same groups with the same
+// texts (AuditAction and SyncQueueAction are the back end's alone), and
+// every fixed text in the SQL of src/commands/ is one of these: the
+// vocabulary test (tests/vocabulary/) reads the three and fails on a text
+// that stands in one but not in the others.
+//
 // Where a text stands inside an SQL statement it stays there as an SQL
 // literal (apostrophe doubled), so the statement reads as it runs; the line
 // of each text names those statements too. The pages' own copy of these
@@ -24,6 +30,14 @@ struct OrderStatus {
   static constexpr std::string_view kNew = "Yangi";
   // Written by assign_to_designer. Compared by the designer board.
   static constexpr std::string_view kSentToDesigner = "Dizaynerga yuborildi";
+  // Written by the pages through update_order_status (the board, the desks'
+  // send-to-print) and stored as sent; compared by the pages only.
+  static constexpr std::string_view kInDesign = "Dizayn jarayonida";
+  static constexpr std::string_view kReturnedForRework = "Qayta ishlashga qaytarildi";
+  static constexpr std::string_view kAwaitingApproval = "Tasdiqlash kutilmoqda";
+  static constexpr std::string_view kSentToPrint = "pechatga_otkazildi";
+  static constexpr std::string_view kSentToPrintUpper = "PECHATGA_OTKAZILDI";
+  static constexpr std::string_view kInPrint = "pechatda";
   // Written by nothing here: a status change stores it as any text. Compared
   // by update_order_status, which consumes the order's materials for it.
   static constexpr std::string_view kInProduction = "Ishlab chiqarishda";
@@ -57,8 +71,36 @@ struct PaymentMethod {
   static constexpr std::string_view kTransfer = "Perechisleniya";
 };
 
+// expenses.type and inventory_transactions.type: money or stock coming in
+// or going out. Written by the cash book as the pages send it, by an
+// employee payment and by production's consumption (kOut), by material
+// creation and stock receipt (kIn); a cash-book entry without one reads as
+// kOut. Compared by the stock and report statements and by the pages.
+struct FlowDirection {
+  static constexpr std::string_view kIn = "kirim";
+  static constexpr std::string_view kOut = "chiqim";
+};
+
+// users.role. Written by the staff screen as typed (any text), by the
+// send-to-print dialog's quick add (kPrinter) and by the seed (kAdmin). Compared by get_expenses (kAdmin sees the whole book) and
+// by the pages: kAdmin for the administrator's screens and buttons, the two
+// designer texts for the designer board, kPrinter for the printer list.
+struct Role {
+  static constexpr std::string_view kAdmin = "admin";
+  static constexpr std::string_view kDesigner = "dizayner";
+  static constexpr std::string_view kDesignerInEnglish = "designer";
+  static constexpr std::string_view kPrinter = "pechatchi";
+};
+
+// sync_queue.action: a status message kept for sending later. Written by
+// update_order_status; the pages never see it.
+struct SyncQueueAction {
+  static constexpr std::string_view kUpdateStatus = "UPDATE_STATUS";
+};
+
 // orders.debt_status and debts.status. Written by order creation and by the
-// debts-row resync (payments.cc); compared by nothing.
+// debts-row resync (payments.cc); compared by the debts screen. A debts row
+// whose status cannot be read lists as kOpen.
 struct DebtStatus {
   static constexpr std::string_view kOpen = "faol";
   static constexpr std::string_view kClosed = "yopilgan";

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "command_interface/args.h"
 #include "command_interface/command_table.h"
@@ -52,9 +57,33 @@ TEST(Dispatcher, EachCommandReadsItsTableKeysInOrder) {
 }
 
 TEST(Dispatcher, OnlyTheTwoPostingCommandsRunAsTasks) {
+  // A raw-bytes payload answers every command at once, so the thread that
+  // answers tells where its invoker ran: a task answers on a worker, after
+  // the dispatcher has returned.
+  TestApp t;
+  struct Answer {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread::id thread;
+  };
   std::set<std::string_view> tasks;
-  for (const CommandEntry& entry : command_table())
-    if (entry.runs == Runs::kAsTask) tasks.insert(entry.name);
+  for (const CommandEntry& entry : command_table()) {
+    auto answer = std::make_shared<Answer>();
+    CommandCall call;
+    call.name = std::string(entry.name);
+    call.reply = ReplyChannel([answer](bool, std::string) {
+      std::lock_guard<std::mutex> lock(answer->m);
+      answer->thread = std::this_thread::get_id();
+      answer->done = true;
+      answer->cv.notify_all();
+    });
+    ASSERT_TRUE(dispatch_command(t.app(), call)) << entry.name;
+    std::unique_lock<std::mutex> lock(answer->m);
+    ASSERT_TRUE(answer->cv.wait_for(lock, std::chrono::seconds(30), [&] { return answer->done; }))
+        << entry.name << " never answered";
+    if (answer->thread != std::this_thread::get_id()) tasks.insert(entry.name);
+  }
   EXPECT_EQ(tasks, (std::set<std::string_view>{"assign_to_designer", "update_order_status"}));
 }
 

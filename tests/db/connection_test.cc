@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "db/db_state.h"
 #include "support/test_app.h"
@@ -56,6 +58,37 @@ TEST(Connection, ColumnReadsFollowTheStorageClass) {
     EXPECT_FALSE(row.get_opt_text(4)->has_value());
     EXPECT_FALSE(row.get_opt_int(4)->has_value());
     EXPECT_EQ(row.get_opt_text(0).error(), "Invalid column type Integer at index: 0, name: i");
+    return CommandResult<bool>(true);
+  });
+  EXPECT_TRUE(r);
+}
+
+TEST(Connection, RowReadTakesAllColumnsAndTheFirstErrorWins) {
+  auto conn = memory();
+  // Columns i (7), r (2.5), s ('x'), b (a blob), n (null).
+  auto r = conn.query_row<bool>("SELECT i, r, s, b, n FROM t", {}, [](const db::Row& row) {
+    auto all = row.read<int64_t, double, std::string, db::Lenient<std::string>,
+                        std::optional<std::string>>();
+    EXPECT_TRUE(all) << all.error();
+    if (all) {
+      auto& [i, r, s, b, n] = *all;
+      EXPECT_EQ(i, 7);
+      EXPECT_EQ(r, 2.5);
+      EXPECT_EQ(s, "x");
+      EXPECT_EQ(b, "");  // lenient: the blob is no text, and reads as empty
+      EXPECT_FALSE(n.has_value());
+    }
+    // Two unreadable columns: the first one's error is the row's.
+    auto bad = row.read<int64_t, int64_t, int64_t>();
+    EXPECT_EQ(bad.error(), "Invalid column type Real at index: 1, name: r");
+    auto lenient_first = row.read<int64_t, db::Lenient<int64_t>, int64_t>();
+    EXPECT_EQ(lenient_first.error(), "Invalid column type Text at index: 2, name: s");
+    auto widened = row.read<double, db::Lenient<std::optional<int64_t>>>();
+    EXPECT_TRUE(widened);
+    if (widened) {
+      EXPECT_EQ(std::get<0>(*widened), 7.0);
+      EXPECT_FALSE(std::get<1>(*widened).has_value());  // a REAL is no integer
+    }
     return CommandResult<bool>(true);
   });
   EXPECT_TRUE(r);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,12 +36,36 @@ TEST(GpuDrawing, OnlyAnOpenableRenderNodeCounts) {
   EXPECT_FALSE(has_gpu_render_node("/nonexistent/dri"));
 }
 
+// Whether `dri` counts for an account other than root: root opens every
+// node whatever its mode, so as root the check runs in a child that has
+// dropped to the unprivileged "nobody" ids (65534).
+bool counts_for_an_ordinary_account(const std::filesystem::path& dri) {
+  if (geteuid() != 0) return has_gpu_render_node(dri);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+    _exit(has_gpu_render_node(dri) ? 1 : 0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "could not drop to another account";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST(GpuDrawing, ARenderNodeThisAccountCannotOpenDoesNotCount) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens every node";
   TempDir dri;
-  std::ofstream(dri.path() / "renderD128").put('\0');
-  ASSERT_EQ(chmod((dri.path() / "renderD128").c_str(), 0), 0);
-  EXPECT_FALSE(has_gpu_render_node(dri.path()));
+  // The folder open to all, so only the node's own mode decides.
+  ASSERT_EQ(chmod(dri.path().c_str(), 0755), 0);
+  const std::filesystem::path node = dri.path() / "renderD128";
+  std::ofstream(node).put('\0');
+  ASSERT_EQ(chmod(node.c_str(), 0666), 0);
+  EXPECT_TRUE(counts_for_an_ordinary_account(dri.path()));
+  ASSERT_EQ(chmod(node.c_str(), 0), 0);
+  EXPECT_FALSE(counts_for_an_ordinary_account(dri.path()));
+  // Readable but not writable is not enough either: drawing writes to it.
+  ASSERT_EQ(chmod(node.c_str(), 0444), 0);
+  EXPECT_FALSE(counts_for_an_ordinary_account(dri.path()));
 }
 
 }  // namespace

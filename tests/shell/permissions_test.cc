@@ -2,6 +2,7 @@
 // scope, and the application context.
 #include "app_config/permissions.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -72,6 +73,41 @@ TEST(Permissions, OpenerScope) {
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(opener_url_allowed(p, c.url), c.allowed) << c.url;
+}
+
+TEST(Permissions, GlobMatchTakesOnlyTheStarAsAWildcard) {
+  struct Case {
+    std::string_view pattern;
+    std::string_view text;
+    bool matches;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"", "", true},
+      {"", "a", false},
+      {"*", "", true},
+      {"**", "", true},
+      {"main", "main", true},
+      {"main", "mai", false},
+      {"main", "mainx", false},
+      {"m*n", "mn", true},
+      {"*ab", "aab", true},  // backtracks past the first 'a'
+      {"a*b*c", "axxbyybc", true},
+      {"a*b*c", "axxbyyb", false},
+      {"*.uz", ".uz", true},  // a leading dot is an ordinary character
+      {"https://*", "https://t.me/a/b", true},  // the star spans '/'
+      {"a?c", "abc", false},  // '?', '[' and '\\' stand for themselves
+      {"a?c", "a?c", true},
+      {"[ab]", "a", false},
+      {"[ab]", "[ab]", true},
+      {"a\\*", "a\\xyz", true},
+      {"a\\b", "ab", false},
+      {"Main", "main", false},
+      {"*", "a\0b"sv, false},  // a NUL byte matches nothing
+      {"a\0b"sv, "a\0b"sv, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(glob_match(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;
 }
 
 // A builder as the start-up sequence makes it, with a launcher that records
@@ -201,21 +237,9 @@ TEST(BridgeRouting, OnlyTheApplicationsOwnOriginIsServed) {
 }
 
 std::string base64_decode(const std::string& in) {
-  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : in) {
-    size_t v = abc.find(c);
-    if (v == std::string::npos) continue;
-    acc = (acc << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((acc >> bits) & 0xff);
-    }
-  }
-  return out;
+  gsize size = 0;
+  g_autofree guchar* bytes = g_base64_decode(in.c_str(), &size);
+  return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 TEST(AppContext, IdentityWindowAndUpdaterSettings) {

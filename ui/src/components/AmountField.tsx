@@ -1,5 +1,6 @@
 import { useId, type KeyboardEvent } from "react";
 import { amountProblem } from "../lib/amount";
+import { invalidField } from "./formStyles";
 
 interface AmountFieldProps {
   value: string;
@@ -57,7 +58,7 @@ export function AmountField(props: AmountFieldProps) {
           required={required}
           onChange={(e) => onChange(e.target.value)}
           onKeyDown={enter}
-          className={`${inputClassName} ${suffix ? "pr-12" : ""} ${problem !== "" ? "border-rose-500! dark:border-rose-400!" : ""}`}
+          className={`${inputClassName} ${invalidField} ${suffix ? "pr-12" : ""}`}
         />
         {suffix && <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-500 dark:text-slate-400">{suffix}</span>}
       </div>

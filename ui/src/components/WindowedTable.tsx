@@ -1,11 +1,21 @@
 import type { ReactNode } from "react";
 import { useListWindow } from "./useListWindow";
 
+/** One column of a list: its header and how each row's cell is drawn, in one place. */
+export interface Column<T> {
+  header: string;
+  cell: (row: T) => ReactNode;
+  /** The cell's classes; a function where they follow the row. */
+  className?: string | ((row: T) => string);
+  /** The header's classes beyond the shared look (a width that holds whatever the cell may show). */
+  headerClassName?: string;
+  testId?: string;
+}
+
 interface WindowedTableProps<T> {
-  columns: string[];
+  columns: Column<T>[];
   rows: T[];
   rowKey: (row: T) => string | number;
-  renderCells: (row: T) => ReactNode;
   rowClassName?: (row: T) => string;
   /** Shown in place of the rows when there are none. */
   empty: ReactNode;
@@ -26,28 +36,30 @@ const pinnedLast =
 /**
  * A list screen's table: every row in the order given, in a box of its own
  * that scrolls both ways, so its scroll bars are in view with the rows; a long
- * list puts only the rows in view in the page.
+ * list puts only the rows in view in the page. The box keeps a strip at its
+ * right free of cells: WebKitGTK draws its scroll bar over the content there,
+ * and a click on a button under it would scroll the list instead.
  */
 export function WindowedTable<T>(props: WindowedTableProps<T>) {
-  const { columns, rows, rowKey, renderCells, rowClassName, empty, label, viewHeight = 640, actionsLast = false, minWidth = "" } = props;
+  const { columns, rows, rowKey, rowClassName, empty, label, viewHeight = 640, actionsLast = false, minWidth = "" } = props;
   const view = useListWindow<HTMLDivElement>({ count: rows.length, estimate: ROW_ESTIMATE, viewHeight });
   const shown = rows.slice(view.first, view.last);
 
   return (
     <div
       ref={view.box}
-      className="overflow-auto overscroll-contain rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-700 dark:bg-slate-800"
+      className="overflow-auto overscroll-contain rounded-2xl border border-slate-200 bg-white pr-scrollbar shadow-sm dark:border-slate-700 dark:bg-slate-800"
       style={{ maxHeight: `min(${viewHeight}px, calc(100vh - 9rem))` }}
     >
       <table aria-label={label} className={`w-full text-left text-sm ${minWidth} ${actionsLast ? pinnedLast : ""}`}>
         <thead>
           <tr>
-            {columns.map((column) => (
+            {columns.map((column, i) => (
               <th
-                key={column}
-                className="sticky top-0 z-10 bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-600 dark:bg-slate-900 dark:text-slate-300"
+                key={i}
+                className={`sticky top-0 z-10 bg-slate-50 px-3 py-3 text-xs font-semibold uppercase tracking-wide text-slate-600 dark:bg-slate-900 dark:text-slate-300 ${column.headerClassName ?? ""}`}
               >
-                {column}
+                {column.header}
               </th>
             ))}
           </tr>
@@ -68,7 +80,11 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
               data-index={view.first + i}
               className={`text-slate-700 dark:text-slate-200 ${rowClassName ? rowClassName(row) : ""}`}
             >
-              {renderCells(row)}
+              {columns.map((column, j) => (
+                <td key={j} data-testid={column.testId} className={typeof column.className === "function" ? column.className(row) : column.className}>
+                  {column.cell(row)}
+                </td>
+              ))}
             </tr>
           ))}
           {view.padBottom > 0 && <tr aria-hidden="true" style={{ height: view.padBottom }} />}

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import type { CommandArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
+import { useEffectAfterPaint } from "./useEffectAfterPaint";
 
 /**
- * A screen's list: loaded when the screen opens and on `reload`. A failed
- * load goes to the console only and leaves the list as it was.
+ * A screen's list: loaded once the opened screen is drawn, and on `reload`.
+ * A failed load goes to the console only and leaves the list as it was.
  */
 export function useList<C extends ListCommand>(command: C, payload?: CommandArgs<C>) {
   const [rows, setRows] = useState<ListRow<C>[]>([]);
@@ -17,7 +18,7 @@ export function useList<C extends ListCommand>(command: C, payload?: CommandArgs
       console.error(error);
     }
   }, [command, key]);
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void reload();
   }, [reload]);
   return { rows, reload };

@@ -1,4 +1,5 @@
 import { Trash2 } from "lucide-react";
+import { ClampedText } from "../components/ClampedText";
 import { grouped, soum } from "../lib/format";
 import { lineAmount, orderTotal } from "../lib/orderTotal";
 
@@ -17,12 +18,26 @@ interface CartTableProps {
   showUnit?: boolean;
 }
 
-/** The cart's lines with their sums; "Savatcha bo'sh" while empty. */
+/**
+ * The cart's lines with their sums; "Savatcha bo'sh" while empty. The columns
+ * have fixed widths, so a long name wraps between its words (a single run
+ * longer than the column breaks where it must) and the sums and the delete
+ * button stay in view in the desk's narrow column at 1024 px; the sums, in
+ * small print, wrap before their "so'm", not inside their digits.
+ */
 export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) {
-  const th = "px-3 py-2 text-left text-xs font-semibold uppercase text-slate-500 dark:text-slate-400";
+  const th = "px-1.5 py-2 text-left text-[11px] font-semibold uppercase text-slate-500 dark:text-slate-400";
+  const sum = "px-1.5 py-2 text-xs";
   return (
-    <div className="overflow-x-auto rounded-xl border border-slate-200 dark:border-slate-700">
-      <table className="w-full text-sm" data-testid="cart">
+    <div className="rounded-xl border border-slate-200 dark:border-slate-700">
+      <table className="w-full table-fixed text-sm" data-testid="cart">
+        <colgroup>
+          <col />
+          <col className="w-20" />
+          <col className="w-[3.75rem]" />
+          <col className="w-[5.5rem]" />
+          <col className="w-9" />
+        </colgroup>
         <thead className="bg-slate-50 dark:bg-slate-800/60">
           <tr>
             <th className={th}>Xizmat nomi</th>
@@ -41,12 +56,14 @@ export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) 
             </tr>
           ) : (
             cart.map((line, i) => (
-              <tr key={i} className="text-slate-700 dark:text-slate-200">
-                <td className="break-all px-3 py-2 font-medium">{line.name ?? line.custom_name}</td>
-                <td className="whitespace-nowrap px-3 py-2">{soum(line.price)}</td>
-                <td className="whitespace-nowrap px-3 py-2">{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
-                <td className="whitespace-nowrap px-3 py-2 font-semibold">{soum(lineAmount(line.price, line.quantity))}</td>
-                <td className="px-3 py-2 text-right">
+              <tr key={i} className="align-top text-slate-700 dark:text-slate-200">
+                <td className="px-1.5 py-2 font-medium" data-cell="name">
+                  <ClampedText text={line.name ?? line.custom_name} lines={3} />
+                </td>
+                <td className={sum}>{soum(line.price)}</td>
+                <td className={sum}>{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
+                <td className={`${sum} font-semibold`}>{soum(lineAmount(line.price, line.quantity))}</td>
+                <td className="px-1 py-1.5 text-right">
                   <button type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-900/30">
                     <Trash2 className="h-4 w-4" />
                   </button>

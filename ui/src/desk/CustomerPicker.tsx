@@ -2,6 +2,8 @@ import { ChevronDown, Plus, User as UserIcon, X } from "lucide-react";
 import { useEffect, useId, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { useListWindow } from "../components/useListWindow";
 import type { Customer } from "../lib/records";
+import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
 
 export interface CustomerPickerTexts {
   label: string;
@@ -222,7 +224,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
               onMouseDown={(e) => {
                 if (e.target !== searchField.current) e.preventDefault();
               }}
-              className="absolute left-0 right-0 top-full z-30 mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800"
+              className={`absolute left-0 right-0 top-full ${layer.popover} mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800`}
             >
               <div className="border-b border-slate-100 p-2 dark:border-slate-700">
                 <input
@@ -268,14 +270,14 @@ export function CustomerPicker(props: CustomerPickerProps) {
           )}
         </div>
         {addStyle === "button" && (
-          <button
+          <Button
             type="button"
             title="Yangi mijoz qo'shish"
             onClick={onAdd}
-            className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-indigo-600 text-white hover:bg-indigo-700"
+            className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl"
           >
             <Plus className="h-5 w-5" />
-          </button>
+          </Button>
         )}
       </div>
     </div>

@@ -1,9 +1,11 @@
 import { Plus } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { MEASURE_UNITS, type Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
+import { deskFieldLook } from "../components/formStyles";
 import { readEntry, type CartLine } from "./cart";
+import { Button } from "../components/Button";
 
 interface ItemEntryProps {
   services: Service[];
@@ -14,8 +16,7 @@ interface ItemEntryProps {
 }
 
 /** A desk field's look without its width. */
-export const fieldLook =
-  "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm text-slate-900 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+export const fieldLook = deskFieldLook;
 export const fieldClass = `w-full ${fieldLook}`;
 
 export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {
@@ -44,6 +45,10 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
   const [quantity, setQuantity] = useState("1");
   const [unit, setUnit] = useState("dona");
   const [creating, setCreating] = useState(false);
+  const nameField = useRef<HTMLInputElement>(null);
+  // An arrow key in the name field walks the web view's suggestion list; the
+  // Enter that follows takes the highlighted name, so it must not add a line.
+  const choosing = useRef(false);
 
   const changeName = (text: string) => {
     setName(text);
@@ -78,6 +83,9 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
       onServiceCreated();
     }
     onLine(line);
+    // The button that added the line is disabled by the emptied fields, which
+    // would drop the keyboard: the next line starts in the name field.
+    nameField.current?.focus();
     setQuantity("1");
     setServiceId("");
     setName("");
@@ -100,10 +108,20 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           aria-label="Xizmat nomi"
           value={name}
           placeholder="Xizmat nomi..."
+          ref={nameField}
           readOnly={creating}
-          onChange={(e) => changeName(e.target.value)}
+          onChange={(e) => {
+            choosing.current = false;
+            changeName(e.target.value);
+          }}
           onKeyDown={(e) => {
-            if (e.key === "Enter") {
+            if (e.key === "ArrowDown" || e.key === "ArrowUp") choosing.current = true;
+            else if (e.key === "Escape") choosing.current = false;
+            else if (e.key === "Enter") {
+              if (choosing.current) {
+                choosing.current = false;
+                return;
+              }
               e.preventDefault();
               enter();
             }
@@ -139,14 +157,14 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
         <div className="w-28 flex-none">
           <UnitSelect value={unit} onChange={setUnit} disabled={creating} />
         </div>
-        <button
+        <Button
           type="button"
           onClick={() => void add()}
           disabled={name === "" || price === "" || creating}
-          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
+          className="flex flex-auto items-center justify-center gap-1 whitespace-nowrap sm:flex-none rounded-xl px-4 py-2 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-50 sm:col-span-1"
         >
           <Plus className="h-4 w-4" /> Savatchaga qo'shish
-        </button>
+        </Button>
       </div>
     </div>
   );

@@ -24,7 +24,9 @@ const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200
 export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
   const set = (patch: Partial<OrderExtrasValue>) => onChange({ ...value, ...patch });
   return (
-    <div className="grid gap-3 sm:grid-cols-2">
+    // Side by side only where the card itself has the room (a container query), whatever the window's width.
+    <div className="@container">
+      <div className="grid gap-3 @md:grid-cols-2">
       <label className="block">
         <span className={label}>Muddat (Tayyor bo'lishi)</span>
         <DeadlineField
@@ -46,7 +48,7 @@ export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
         </select>
       </label>
       {value.designerId !== "" && (
-        <label className="block sm:col-span-2">
+        <label className="block @md:col-span-2">
           <span className={label}>Vazifa tavsifi (Dizayner uchun)</span>
           <textarea
             rows={3}
@@ -57,6 +59,7 @@ export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
           />
         </label>
       )}
+      </div>
     </div>
   );
 }

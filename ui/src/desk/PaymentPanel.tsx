@@ -26,11 +26,12 @@ interface PaymentPanelProps {
   onChange: (value: PanelValue) => void;
   /** Runs after add_payment succeeded, with the order and the amount paid. */
   onPaid: (orderId: number, amount: number) => void;
-  showToast: (message: string) => void;
+  /** Where a refusal is shown: the desk's result card, as an error. */
+  showError: (message: string) => void;
 }
 
 /** Takes a payment for any order by its number. */
-export function PaymentPanel({ value, onChange, onPaid, showToast }: PaymentPanelProps) {
+export function PaymentPanel({ value, onChange, onPaid, showError }: PaymentPanelProps) {
   const flight = useSingleFlight();
   const set = (patch: Partial<PanelValue>) => onChange({ ...value, ...patch });
 
@@ -42,7 +43,7 @@ export function PaymentPanel({ value, onChange, onPaid, showToast }: PaymentPane
       // A refused amount is named under its field; nothing goes out.
       if (amount.kind === "refused") return;
       if (orderId === null || amount.kind !== "number") {
-        showToast("Iltimos to'g'ri raqam kiriting!");
+        showError("Iltimos to'g'ri raqam kiriting!");
         return;
       }
       try {

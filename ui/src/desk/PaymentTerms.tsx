@@ -1,5 +1,6 @@
 import type { OrderPaymentType } from "../lib/records";
 import { AmountField } from "../components/AmountField";
+import { OrderPaymentType as Terms } from "../lib/vocabulary";
 import { fieldClass } from "./ItemEntry";
 
 export interface PaymentTermsValue {
@@ -8,7 +9,7 @@ export interface PaymentTermsValue {
   debtDeadline: string;
 }
 
-export const emptyTerms: PaymentTermsValue = { kind: "naqd", initialPayment: "", debtDeadline: "" };
+export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "" };
 
 const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
@@ -16,17 +17,18 @@ const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200
 export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; onChange: (v: PaymentTermsValue) => void }) {
   const set = (patch: Partial<PaymentTermsValue>) => onChange({ ...value, ...patch });
   return (
-    <fieldset className="rounded-xl border border-slate-200 p-3 dark:border-slate-700">
+    // Three fields in a row only where the card itself has the room (a container query).
+    <fieldset className="@container rounded-xl border border-slate-200 p-3 dark:border-slate-700">
       <legend className="px-1 text-sm font-semibold text-slate-700 dark:text-slate-200">To'lov ma'lumotlari</legend>
-      <div className="grid gap-3 sm:grid-cols-3">
+      <div className="grid gap-3 @lg:grid-cols-3">
         <label className="block">
           <span className={label}>To'lov turi</span>
           <select value={value.kind} onChange={(e) => set({ kind: e.target.value as OrderPaymentType })} className={fieldClass}>
-            <option value="naqd">Naqd / Karta</option>
-            <option value="nasiya">Nasiya (Qarz)</option>
+            <option value={Terms.cash}>Naqd / Karta</option>
+            <option value={Terms.credit}>Nasiya (Qarz)</option>
           </select>
         </label>
-        {value.kind === "nasiya" && (
+        {value.kind === Terms.credit && (
           <>
             <label className="block">
               <span className={label}>Boshlang'ich to'lov (ixtiyoriy)</span>

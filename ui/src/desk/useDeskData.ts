@@ -3,10 +3,7 @@ import type { Customer, OrderSummary, Service } from "../lib/records";
 import type { CommandWithoutArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import type { User } from "../lib/types";
-
-export function isDesignerRole(role: string): boolean {
-  return role === "dizayner" || role === "designer";
-}
+import { isDesigner, Role } from "../lib/vocabulary";
 
 /**
  * The lists an order desk loads: customers, services and users one after the
@@ -56,8 +53,8 @@ export function useDeskData() {
     if (complete) void reloadActive();
   }, [reloadActive]);
 
-  const printers = useMemo(() => users.filter((u) => u.role === "pechatchi"), [users]);
-  const designers = useMemo(() => users.filter((u) => isDesignerRole(u.role)), [users]);
+  const printers = useMemo(() => users.filter((u) => u.role === Role.printer), [users]);
+  const designers = useMemo(() => users.filter((u) => isDesigner(u.role)), [users]);
 
   return { customers, services, users, printers, designers, activeOrders, load, reloadActive };
 }

@@ -4,6 +4,7 @@ import { useSingleFlight } from "../components/useSingleFlight";
 import { emptyExtras, type OrderExtrasValue } from "./OrderExtras";
 import type { CommandArgs } from "../lib/commands";
 import { createAndAssign, type CreateOrderCommand } from "./saveOrder";
+import type { Toast } from "./useToast";
 
 export interface SaveOrderOptions<L, C extends CreateOrderCommand> {
   /** The create command: create_order, create_corporate_order or create_dealer_order. */
@@ -13,7 +14,8 @@ export interface SaveOrderOptions<L, C extends CreateOrderCommand> {
   noCustomerMessage: string;
   /** The toast after a save, shown with the new id. */
   savedMessage: string;
-  showToast: (message: string, orderId?: number) => void;
+  /** The result card: the saved order, or why nothing was saved. */
+  toast: Toast;
   /** Why the desk's own fields cannot be sent, or "": then nothing is sent and the text is shown. */
   problem?: () => string;
   /** Runs after the save, before the form is emptied: the desk's print data, its own resets and the reload. */
@@ -35,19 +37,19 @@ export function useDeskOrder<L>() {
 
   const save = <C extends CreateOrderCommand>(o: SaveOrderOptions<L, C>) =>
     flight.run(async () => {
-      if (customerId === "") return o.showToast(o.noCustomerMessage);
-      if (cart.length === 0) return o.showToast("Savatcha bo'sh! Xizmat qo'shing.");
-      if (extras.deadlineIncomplete) return o.showToast(DEADLINE_INCOMPLETE);
+      if (customerId === "") return o.toast.fail(o.noCustomerMessage);
+      if (cart.length === 0) return o.toast.fail("Savatcha bo'sh! Xizmat qo'shing.");
+      if (extras.deadlineIncomplete) return o.toast.fail(DEADLINE_INCOMPLETE);
       const problem = o.problem?.() ?? "";
-      if (problem !== "") return o.showToast(problem);
+      if (problem !== "") return o.toast.fail(problem);
       let id: number;
       try {
         id = await createAndAssign(o.command, o.args(customerId, cart, extras), extras.designerId);
       } catch (error) {
-        o.showToast(`Xatolik: ${String(error)}`);
+        o.toast.fail(`Xatolik: ${String(error)}`);
         return;
       }
-      o.showToast(o.savedMessage, id);
+      o.toast.show(o.savedMessage, id);
       o.onSaved(id, customerId, cart);
       setCart([]);
       setCustomerId("");

@@ -14,7 +14,8 @@ interface OrderActionsOptions {
   reloadActive: () => Promise<void>;
   /** The desk's full loading, after a printer quick-add. */
   reloadAll: () => Promise<void>;
-  showToast: (message: string) => void;
+  /** Where a failure is shown: the desk's result card, as an error. */
+  showError: (message: string) => void;
   /** Where a failed printer quick-add is shown: the message box, or the desk's toast (dealer desk). */
   quickAddFailure?: "alert" | "toast";
 }
@@ -26,7 +27,7 @@ type Pending = { kind: "complete" | "delete"; orderId: number };
  * confirmation, the edit dialog and send-to-print. Returns the openers and
  * the dialogs to place in the screen.
  */
-export function useOrderActions({ printers, reloadActive, reloadAll, showToast, quickAddFailure = "alert" }: OrderActionsOptions) {
+export function useOrderActions({ printers, reloadActive, reloadAll, showError, quickAddFailure = "alert" }: OrderActionsOptions) {
   const [pending, setPending] = useState<Pending | null>(null);
   const flight = useSingleFlight();
   const [editId, setEditId] = useState<number | null>(null);
@@ -44,7 +45,7 @@ export function useOrderActions({ printers, reloadActive, reloadAll, showToast, 
         await reloadActive();
         setPending(null);
       } catch (error) {
-        showToast(`Xato: ${String(error)}`);
+        showError(`Xato: ${String(error)}`);
       }
     });
 
@@ -79,8 +80,8 @@ export function useOrderActions({ printers, reloadActive, reloadAll, showToast, 
           void reloadActive();
         }}
         onPrinterCreated={reloadAll}
-        onSendFailed={showToast}
-        onQuickAddFailed={(message) => (quickAddFailure === "toast" ? showToast(message) : window.alert(message))}
+        onSendFailed={showError}
+        onQuickAddFailed={(message) => (quickAddFailure === "toast" ? showError(message) : window.alert(message))}
       />
     </>
   );

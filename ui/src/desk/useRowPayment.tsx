@@ -6,7 +6,8 @@ interface RowPaymentOptions {
   /** The desk's receipt print for a paid row (useDeskPrint). */
   printReceipt: (orderId: number, amount: number) => void;
   reloadActive: () => Promise<void>;
-  showToast: (message: string) => void;
+  /** Where a refusal or failure is shown: the desk's result card, as an error. */
+  showError: (message: string) => void;
 }
 
 /** The debt of a row, 0 when missing. */
@@ -17,7 +18,7 @@ export const rowDebt = (row: OrderSummary) => row.debt_amount ?? 0;
  * the row's remaining debt, then the receipt print, the dialog hidden and the
  * list reloaded. No success message.
  */
-export function useRowPayment({ printReceipt, reloadActive, showToast }: RowPaymentOptions) {
+export function useRowPayment({ printReceipt, reloadActive, showError }: RowPaymentOptions) {
   const [target, setTarget] = useState<{ orderId: number; maxAmount: number } | null>(null);
 
   const paid = ({ orderId, amount }: { orderId: number; amount: number }) => {
@@ -34,7 +35,7 @@ export function useRowPayment({ printReceipt, reloadActive, showToast }: RowPaym
       maxAmount={target?.maxAmount ?? 0}
       onClose={() => setTarget(null)}
       onPaid={paid}
-      onNotice={showToast}
+      onNotice={showError}
     />
   );
 

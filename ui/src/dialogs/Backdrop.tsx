@@ -1,10 +1,22 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useLayoutEffect, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { layer, type Layer } from "../lib/layers";
 
 interface BackdropProps {
-  /** The overlay's stacking (a z-index class), dimming and padding. */
+  /** Where the overlay stands in the page's stacking scale. */
+  layer: Layer;
+  /** The overlay's dimming and padding. */
   className: string;
   children: ReactNode;
+}
+
+/** The overlays whose blur has started; <html> is marked while there is one. */
+const blurring = new Set<object>();
+
+function markPage() {
+  const html = document.documentElement;
+  if (blurring.size > 0) html.dataset.blurred = "";
+  else delete html.dataset.blurred;
 }
 
 /**
@@ -19,22 +31,37 @@ interface BackdropProps {
  * The blur starts only once the panel has been on screen for a frame: painting
  * the blurred page takes the web view half a second or more without a GPU, and
  * in the same frame as the panel it kept the panel from showing until then.
+ * An overlay opened over a page already blurred keeps it so from its start.
+ * The mark is taken off in the same commit that removes the last overlay,
+ * whatever else opens or closes meanwhile: the page is never left blurred.
  */
-export function Backdrop({ className, children }: BackdropProps) {
-  const [blur, setBlur] = useState(false);
-  useEffect(() => {
+export function Backdrop({ layer: level, className, children }: BackdropProps) {
+  // Over a page already blurred there is nothing to wait for.
+  const [blur, setBlur] = useState(() => blurring.size > 0);
+  useLayoutEffect(() => {
+    const token = {};
+    let first = 0;
     let second = 0;
-    const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => setBlur(true));
-    });
+    if (blurring.size > 0) blurring.add(token);
+    else {
+      first = requestAnimationFrame(() => {
+        second = requestAnimationFrame(() => {
+          blurring.add(token);
+          markPage();
+          setBlur(true);
+        });
+      });
+    }
     return () => {
       cancelAnimationFrame(first);
       cancelAnimationFrame(second);
+      blurring.delete(token);
+      markPage();
     };
   }, []);
 
   return createPortal(
-    <div data-backdrop={blur ? "blur" : ""} className={`fixed inset-0 flex items-center justify-center ${className}`}>
+    <div data-backdrop={blur ? "blur" : ""} className={`fixed inset-0 flex items-center justify-center ${layer[level]} ${className}`}>
       {children}
     </div>,
     document.body,

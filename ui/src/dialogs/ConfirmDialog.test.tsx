@@ -1,8 +1,9 @@
 import { fireEvent, render, screen } from "@testing-library/react";
+import { readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog, type ConfirmType } from "./ConfirmDialog";
 
-function open(type?: string, busy = false) {
+function open(type?: ConfirmType, busy = false) {
   const onConfirm = vi.fn();
   const onCancel = vi.fn();
   render(
@@ -16,9 +17,10 @@ describe("ConfirmDialog", () => {
     [undefined, "delete", "O'chirish", "trash"],
     ["delete", "delete", "O'chirish", "trash"],
     ["confirm", "confirm", "Tasdiqlash", "check"],
-    ["anything", "confirm", "Tasdiqlash", "check"],
+    // A text outside the type still gets the confirm look.
+    ["anything" as ConfirmType, "confirm", "Tasdiqlash", "check"],
   ])("type %s gives the %s look", (type, look, button, icon) => {
-    open(type);
+    open(type as ConfirmType | undefined);
     const dialog = screen.getByRole("dialog");
     expect(dialog.getAttribute("data-look")).toBe(look);
     expect(dialog.querySelector(`[data-icon="${icon}"]`)).not.toBeNull();
@@ -57,10 +59,20 @@ describe("ConfirmDialog", () => {
     );
     expect(container.childElementCount).toBe(0);
     rerender(<ConfirmDialog show title="t" message="m" onConfirm={() => {}} onCancel={() => {}} />);
-    const z = Number(/z-\[(\d+)\]/.exec((screen.getByRole("dialog").parentElement as HTMLElement).className)?.[1]);
-    // ResultToast at 9000, other dialogs at 50; the message box (12000) stands for the
+    const overlay = screen.getByRole("dialog").parentElement as HTMLElement;
+    const level = /z-\(--layer-(\w+)\)/.exec(overlay.className)?.[1] ?? "";
+    const scale = layerScale();
+    // The result card and the other dialogs below; the message box stands for the
     // web view's own alert and so must cover a dialog that stays open after a refusal.
-    expect(z).toBeGreaterThan(9000);
-    expect(z).toBeLessThan(12000);
+    expect(scale[level]).toBeGreaterThan(scale.result);
+    expect(scale[level]).toBeGreaterThan(scale.dialog);
+    expect(scale[level]).toBeLessThan(scale.message);
   });
 });
+
+/** The stacking scale as index.css states it. */
+function layerScale(): Record<string, number> {
+  // The tests run in ui/.
+  const css = readFileSync("src/index.css", "utf8");
+  return Object.fromEntries([...css.matchAll(/--layer-(\w+): (\d+);/g)].map((m) => [m[1], Number(m[2])]));
+}

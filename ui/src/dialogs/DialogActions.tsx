@@ -1,3 +1,5 @@
+import { Button } from "../components/Button";
+
 /** The two buttons at the foot of a form dialog: "Bekor qilish" and the dialog's own action. */
 export function DialogActions({
   onCancel,
@@ -14,23 +16,12 @@ export function DialogActions({
 }) {
   return (
     <div className={className}>
-      <button
-        type="button"
-        onClick={onCancel}
-        data-cancel=""
-        className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-      >
+      <Button type="button" variant="secondary" cancel onClick={onCancel} className="flex-1 rounded-xl py-2.5 font-semibold">
         Bekor qilish
-      </button>
-      <button
-        type="button"
-        onClick={onConfirm}
-        data-primary=""
-        disabled={disabled}
-        className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
-      >
+      </Button>
+      <Button type="button" primary onClick={onConfirm} disabled={disabled} className="flex-1 rounded-xl py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-50">
         {confirmLabel}
-      </button>
+      </Button>
     </div>
   );
 }

@@ -1,8 +1,8 @@
-import { Bot, CircleHelp, X } from "lucide-react";
+import { Bot, CircleHelp } from "lucide-react";
 import type { ReactNode } from "react";
 import { settings } from "../lib/settings";
-import { Backdrop } from "./Backdrop";
-import { useDialogFocus } from "./useDialogFocus";
+import { Button } from "../components/Button";
+import { DialogFrame } from "./DialogFrame";
 
 interface GuideModalProps {
   isOpen: boolean;
@@ -39,34 +39,18 @@ export function GuideModal({ isOpen, onClose }: GuideModalProps) {
 }
 
 function GuidePanel({ onClose }: { onClose: () => void }) {
-  const keys = useDialogFocus<HTMLDivElement>(onClose);
   const bot = settings.telegramBotHandle;
 
   return (
-    <Backdrop className="z-50 bg-slate-900/60 p-4">
-      <div
-        role="dialog"
-        aria-labelledby="guide-title"
-        aria-modal="true"
-        {...keys}
-        className="flex outline-none w-full max-w-2xl flex-col overflow-hidden rounded-2xl bg-white shadow-xl dark:bg-slate-900"
-      >
-        <div className="flex items-center justify-between border-b border-slate-200 px-6 py-4 dark:border-slate-800">
-          <h2 id="guide-title" className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-            <CircleHelp className="h-6 w-6 text-indigo-600 dark:text-indigo-400" />
-            Dasturdan foydalanish qo'llanmasi
-          </h2>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Yopish"
-            className="rounded-lg p-1.5 text-slate-500 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-800 dark:text-slate-400"
-          >
-            <X className="h-5 w-5" />
-          </button>
-        </div>
-
-        <div className="max-h-[70vh] space-y-6 overflow-y-auto px-6 py-5 scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-700">
+    <DialogFrame
+      look="sheet"
+      titleId="guide-title"
+      title="Dasturdan foydalanish qo'llanmasi"
+      icon={<CircleHelp className="h-6 w-6" />}
+      onClose={onClose}
+      panelClassName="max-w-2xl"
+    >
+      <div className="max-h-[70vh] space-y-6 overflow-y-auto px-6 py-5 scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-700">
           <section className="rounded-xl border border-amber-200 bg-amber-50 p-4 dark:border-amber-900/60 dark:bg-amber-950/30">
             <h3 className="mb-2 flex items-center gap-2 font-bold text-amber-800 dark:text-amber-300">
               <Bot className="h-5 w-5" />
@@ -142,17 +126,11 @@ function GuidePanel({ onClose }: { onClose: () => void }) {
           </section>
         </div>
 
-        <div className="border-t border-slate-200 px-6 py-4 text-right dark:border-slate-800">
-          <button
-            type="button"
-            onClick={onClose}
-            data-primary=""
-            className="rounded-xl bg-indigo-600 px-6 py-2.5 font-semibold text-white hover:bg-indigo-700"
-          >
-            Tushunarli
-          </button>
-        </div>
+      <div className="border-t border-slate-200 px-6 py-4 text-right dark:border-slate-800">
+        <Button type="button" primary onClick={onClose} className="rounded-xl px-6 py-2.5 font-semibold">
+          Tushunarli
+        </Button>
       </div>
-    </Backdrop>
+    </DialogFrame>
   );
 }

@@ -65,7 +65,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
 
   if (loading || !order) {
     return (
-      <Backdrop className="z-50 bg-slate-900/60">
+      <Backdrop layer="dialog" className="bg-slate-900/60">
         {loading && <p className="text-lg font-semibold text-white">Yuklanmoqda...</p>}
       </Backdrop>
     );

@@ -1,4 +1,5 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ResultToast } from "./ResultToast";
 
@@ -56,5 +57,36 @@ describe("ResultToast", () => {
     unmount();
     act(() => vi.advanceTimersByTime(5000));
     expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it("an error keeps its text, has no check mark and no saved line, and stays until dismissed by its button or Esc", () => {
+    for (const dismiss of ["button", "Escape"] as const) {
+      const onClose = vi.fn();
+      const { unmount } = render(<ResultToast isOpen tone="error" onClose={onClose} message="Xato: Error: rad etildi" orderId={7} />);
+      const card = screen.getByTestId("result-toast");
+      expect(card.getAttribute("role")).toBe("alertdialog");
+      expect(card.querySelector("h3")?.textContent).toBe("Xato: Error: rad etildi");
+      expect(card.textContent).not.toContain(closingLine);
+      expect(card.querySelector(".lucide-circle-check")).toBeNull();
+      expect(screen.queryByTestId("result-toast-order")).toBeNull();
+      act(() => vi.advanceTimersByTime(60_000));
+      expect(onClose).not.toHaveBeenCalled();
+      expect(document.activeElement).toBe(screen.getByText("Yopish"));
+      if (dismiss === "button") fireEvent.click(screen.getByText("Yopish"));
+      else fireEvent.keyDown(screen.getByText("Yopish"), { key: "Escape" });
+      expect(onClose).toHaveBeenCalledTimes(1);
+      unmount();
+    }
+  });
+
+  it("an error stands over a confirmation that stays open under it, and under the message box", () => {
+    render(<ResultToast isOpen tone="error" onClose={() => {}} message="Xato: Error: rad etildi" />);
+    const overlay = screen.getByTestId("result-toast").parentElement as HTMLElement;
+    const level = /z-\(--layer-(\w+)\)/.exec(overlay.className)?.[1] ?? "";
+    // The tests run in ui/.
+    const css = readFileSync("src/index.css", "utf8");
+    const scale = Object.fromEntries([...css.matchAll(/--layer-(\w+): (\d+);/g)].map((m) => [m[1], Number(m[2])]));
+    expect(scale[level]).toBeGreaterThan(scale.confirm);
+    expect(scale[level]).toBeLessThan(scale.message);
   });
 });

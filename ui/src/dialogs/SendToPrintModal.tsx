@@ -4,6 +4,7 @@ import type { User } from "../lib/types";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { RpcClient } from "../lib/RpcClient";
 import { settings } from "../lib/settings";
+import { OrderStatus, Role } from "../lib/vocabulary";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 
@@ -48,7 +49,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
         const id = await RpcClient("create_user", {
           username,
           passwordHash: settings.printerDefaultPassword,
-          role: "pechatchi",
+          role: Role.printer,
           baseSalary: 0,
           telegramId: telegramId === "" ? null : telegramId,
         });
@@ -67,7 +68,7 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
       try {
         await RpcClient("update_order_status", {
           orderId,
-          status: "pechatga_otkazildi",
+          status: OrderStatus.sentToPrint,
           reasonForRework: null,
           printerId: selected === "" ? null : Number.parseInt(selected, 10),
         });

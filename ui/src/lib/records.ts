@@ -1,5 +1,7 @@
 // The result records the screens read, in their JSON form (snake_case keys, null for an absent value).
 
+import type { FlowDirection as Flow, OrderPaymentType as Terms } from "./vocabulary";
+
 export interface Customer {
   id: number;
   name: string;
@@ -61,7 +63,8 @@ export interface OrderDetail {
 export const MEASURE_UNITS = ["dona", "kg", "rulon", "komplekt", "kv.m", "litr"] as const;
 export type MeasureUnit = (typeof MEASURE_UNITS)[number];
 
-export type OrderPaymentType = "naqd" | "nasiya";
+/** The terms the desks offer: cash or credit. */
+export type OrderPaymentType = typeof Terms.cash | typeof Terms.credit;
 
 export interface Material {
   id: number;
@@ -70,7 +73,7 @@ export interface Material {
   stock: number;
 }
 
-export type FlowDirection = "kirim" | "chiqim";
+export type FlowDirection = (typeof Flow)[keyof typeof Flow];
 
 export interface Expense {
   id: number;

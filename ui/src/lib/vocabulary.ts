@@ -1,7 +1,9 @@
-// The fixed texts the pages send as statuses and payment types, or compare
-// rows with, each named once with who writes it and who compares it. The
-// back end's copy is src/records/vocabulary.h; texts are compared byte for
-// byte, and the back end stores whatever status text a page sends.
+// The fixed texts the pages send as statuses, payment types and roles, or
+// compare rows with, each named once with who writes it and who compares it.
+// The back end's copy is src/records/vocabulary.h: the same groups with the
+// same texts, which the vocabulary test (tests/vocabulary/) checks against
+// this file and the SQL of src/commands/. Texts are compared byte for byte,
+// and the back end stores whatever status text a page sends.
 
 /** orders.status */
 export const OrderStatus = {
@@ -11,6 +13,8 @@ export const OrderStatus = {
   new: "Yangi",
   /** Written by the back end on assignment; compared by the designer board. */
   sentToDesigner: "Dizaynerga yuborildi",
+  /** Written by no page; the back end consumes an order's materials when a status change sets it. */
+  inProduction: "Ishlab chiqarishda",
   /** Written by the board's "Qabul qilish"; compared by the board. */
   inDesign: "Dizayn jarayonida",
   /** Written by the administrator's rework return; compared by the board. */
@@ -27,12 +31,62 @@ export const OrderStatus = {
    * completed at a desk is never archived: both stay as they are.
    */
   completedAtDesk: "Yakunlangan",
+  /** Written by no page (the remote service and earlier versions): the two finished statuses the back end archives. */
+  finished: "Yakunlandi",
+  done: "Tugatildi",
+} as const;
+
+/** orders.payment_type: the terms of an order, chosen at the desks; the back end opens a debt for credit. */
+export const OrderPaymentType = {
+  cash: "naqd",
+  credit: "nasiya",
+  /** Written by no page; a corporate order on it awaits payment. */
+  transfer: "perechisleniya",
 } as const;
 
 /** payments.payment_type: how a payment is made; the pages send these, the back end stores them as sent. */
-export const PAYMENT_METHODS = ["Naqd", "Click", "Plastik", "Perechisleniya"] as const;
-export type PaymentMethod = (typeof PAYMENT_METHODS)[number];
+export const PaymentMethod = {
+  cash: "Naqd",
+  click: "Click",
+  card: "Plastik",
+  transfer: "Perechisleniya",
+} as const;
+export type PaymentMethod = (typeof PaymentMethod)[keyof typeof PaymentMethod];
+/** The payment dialogs' choices, in this order. */
+export const PAYMENT_METHODS: readonly PaymentMethod[] = Object.values(PaymentMethod);
 /** Where a payment dialog starts. */
-export const DEFAULT_PAYMENT_METHOD: PaymentMethod = "Naqd";
+export const DEFAULT_PAYMENT_METHOD: PaymentMethod = PaymentMethod.cash;
 /** The corporate desk's approval: the whole debt as one bank transfer. */
-export const TRANSFER_PAYMENT_METHOD: PaymentMethod = "Perechisleniya";
+export const TRANSFER_PAYMENT_METHOD: PaymentMethod = PaymentMethod.transfer;
+
+/** orders.debt_status and debts.status: written by the back end; compared by the debts screen. */
+export const DebtStatus = {
+  open: "faol",
+  closed: "yopilgan",
+} as const;
+
+/** expenses.type: written by the cash book; compared by the cash book and the reports. */
+export const FlowDirection = {
+  in: "kirim",
+  out: "chiqim",
+} as const;
+
+/** users.role: the staff screen stores any typed text; these are the ones the pages compare. */
+export const Role = {
+  /** The administrator's screens, buttons and whole cash book. */
+  admin: "admin",
+  /** Either opens on the designer board. */
+  designer: "dizayner",
+  designerInEnglish: "designer",
+  /** The printers a send-to-print can name; its quick add writes it. */
+  printer: "pechatchi",
+} as const;
+
+// Roles are compared exactly: "Admin" or "Dizayner" is neither.
+export function isAdmin(role: string | undefined): boolean {
+  return role === Role.admin;
+}
+
+export function isDesigner(role: string | undefined): boolean {
+  return role === Role.designer || role === Role.designerInEnglish;
+}

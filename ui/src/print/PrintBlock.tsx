@@ -47,11 +47,35 @@ export function sheetFit(block: HTMLElement): number {
   return height > PRINT_SHEET.height ? PRINT_SHEET.height / height : 1;
 }
 
-/** Starts the web view's print dialog once the freshly filled block has been drawn. */
+/**
+ * Where the page and each scrolled box stand, and a function that puts them
+ * back. Printing lays the page out with everything but the block hidden,
+ * which leaves the page and the lists scrolled to their tops afterwards.
+ */
+function scrollPlaces(): () => void {
+  const places: [Element, number, number][] = [];
+  const page = document.scrollingElement ?? document.documentElement;
+  places.push([page, page.scrollTop, page.scrollLeft]);
+  for (const el of document.querySelectorAll("*")) {
+    if (el !== page && (el.scrollTop !== 0 || el.scrollLeft !== 0)) places.push([el, el.scrollTop, el.scrollLeft]);
+  }
+  return () => {
+    for (const [el, top, left] of places) {
+      el.scrollTop = top;
+      el.scrollLeft = left;
+    }
+  };
+}
+
+/** Starts the web view's print dialog once the freshly filled block has been drawn; the page keeps its place. */
 export function printSoon(): void {
   window.setTimeout(() => {
     const block = document.getElementById("print-section");
     if (block) block.style.setProperty("--print-fit", String(sheetFit(block)));
+    const restore = scrollPlaces();
+    // The dialog may return at once and print later: put the places back both times.
+    window.addEventListener("afterprint", () => requestAnimationFrame(restore), { once: true });
     window.print();
+    restore();
   }, PRINT_DELAY_MS);
 }

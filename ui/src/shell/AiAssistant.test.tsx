@@ -66,4 +66,12 @@ describe("AiAssistant", () => {
     fireEvent.click(screen.getByTestId("assistant-open"));
     expect(aiMessages()).toEqual(["javob"]);
   });
+
+  it("opening puts the keyboard in the question field; closing gives it back to the round button", () => {
+    render(<AiAssistant />);
+    fireEvent.click(screen.getByTestId("assistant-open"));
+    expect(document.activeElement).toBe(screen.getByPlaceholderText("Xabaringizni yozing..."));
+    fireEvent.click(screen.getByTestId("assistant-close"));
+    expect(document.activeElement).toBe(screen.getByTestId("assistant-open"));
+  });
 });

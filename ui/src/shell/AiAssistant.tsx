@@ -2,6 +2,8 @@ import { Bot, LoaderCircle, MessageSquare, Send, Sparkles, User, X } from "lucid
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { settings } from "../lib/settings";
 import { useHaloPulse } from "./useHaloPulse";
+import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
 
 export interface ChatMessage {
   role: "user" | "ai";
@@ -36,11 +38,21 @@ export function AiAssistant() {
   const [input, setInput] = useState("");
   const [busy, setBusy] = useState(false);
   const end = useRef<HTMLDivElement>(null);
+  const field = useRef<HTMLInputElement>(null);
+  const opener = useRef<HTMLButtonElement>(null);
+  const wasOpen = useRef(false);
   const pulsing = useHaloPulse();
 
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: "smooth" });
   }, [messages, open]);
+
+  // Opening puts the keyboard in the question field; closing gives it back to the round button.
+  useEffect(() => {
+    if (open) field.current?.focus({ preventScroll: true });
+    else if (wasOpen.current) opener.current?.focus({ preventScroll: true });
+    wasOpen.current = open;
+  }, [open]);
 
   // The open panel takes the lower right of the window: index.css keeps the
   // screen clear of it while it is open.
@@ -75,10 +87,11 @@ export function AiAssistant() {
     return (
       <button
         type="button"
+        ref={opener}
         data-testid="assistant-open"
         aria-label="AI Yordamchi"
         onClick={() => setOpen(true)}
-        className="fixed bottom-6 right-6 z-[9999] flex h-14 w-14 items-center justify-center rounded-full bg-gradient-to-br from-indigo-500 to-purple-600 text-white shadow-xl shadow-indigo-500/40 transition-transform hover:scale-110"
+        className={`fixed bottom-6 right-6 ${layer.assistant} flex h-14 w-14 items-center justify-center rounded-full bg-gradient-to-br from-indigo-500 to-purple-600 text-white shadow-xl shadow-indigo-500/40 transition-transform hover:scale-110`}
       >
         <span
           data-testid="assistant-halo"
@@ -94,7 +107,7 @@ export function AiAssistant() {
   return (
     <div
       data-testid="assistant-panel"
-      className="fixed bottom-6 right-6 z-[9999] flex h-[550px] w-[380px] max-w-[calc(100vw-3rem)] flex-col overflow-hidden rounded-2xl border border-slate-200 bg-slate-50 shadow-2xl dark:border-slate-700 dark:bg-slate-900"
+      className={`fixed bottom-6 right-6 ${layer.assistant} flex h-[550px] w-[380px] max-w-[calc(100vw-3rem)] flex-col overflow-hidden rounded-2xl border border-slate-200 bg-slate-50 shadow-2xl dark:border-slate-700 dark:bg-slate-900`}
     >
       <div className="flex items-center justify-between bg-gradient-to-r from-indigo-600 to-purple-600 px-4 py-3 text-white">
         <div className="flex items-center gap-2.5">
@@ -161,6 +174,7 @@ export function AiAssistant() {
 
       <div className="flex items-center gap-2 border-t border-slate-200 bg-white p-3 dark:border-slate-700 dark:bg-slate-800">
         <input
+          ref={field}
           type="text"
           value={input}
           onChange={(e) => setInput(e.target.value)}
@@ -168,15 +182,15 @@ export function AiAssistant() {
           placeholder="Xabaringizni yozing..."
           className="flex-1 rounded-full border border-slate-200 bg-slate-50 px-4 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-slate-100"
         />
-        <button
+        <Button
           type="button"
           data-testid="assistant-send"
           onClick={() => void send()}
           disabled={busy || !input.trim()}
-          className="flex h-10 w-10 items-center justify-center rounded-full bg-indigo-600 text-white transition-colors hover:bg-indigo-700 disabled:opacity-50"
+          className="flex h-10 w-10 items-center justify-center rounded-full transition-colors disabled:opacity-50"
         >
           <Send className="h-4 w-4" />
-        </button>
+        </Button>
       </div>
     </div>
   );

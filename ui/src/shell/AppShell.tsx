@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ChangeEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useState, type ChangeEvent } from "react";
 import { GuideModal } from "../dialogs/GuideModal";
 import { registerDevice } from "../lib/device";
 import { settings } from "../lib/settings";
@@ -74,6 +74,11 @@ export function AppShell() {
     };
   }, []);
 
+  // A screen opens at its top, not at the place the last screen was scrolled to.
+  useLayoutEffect(() => {
+    (document.scrollingElement ?? document.documentElement).scrollTop = 0;
+  }, [tab]);
+
   useEffect(() => {
     document.documentElement.classList.toggle("dark", dark);
     localStorage.setItem(StorageKeys.theme, dark ? "dark" : "light");
@@ -82,12 +87,15 @@ export function AppShell() {
   const handleLogin = useCallback((signedIn: User) => {
     localStorage.setItem(StorageKeys.currentUser, JSON.stringify(signedIn));
     setUser(signedIn);
+    setNotifications([]);
     setTab(firstTab(signedIn.role));
   }, []);
 
+  // The notices are the signed-in user's: the next one to sign in starts with none, also of those that came meanwhile.
   const handleSignOut = useCallback(() => {
     localStorage.removeItem(StorageKeys.currentUser);
     setUser(null);
+    setNotifications([]);
     setSidebarOpen(false);
     setPanelOpen(false);
   }, []);

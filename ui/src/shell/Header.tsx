@@ -2,6 +2,7 @@ import { Bell, CircleHelp, Menu, Moon, Search, Sun } from "lucide-react";
 import { useEffect, useRef, type ChangeEvent } from "react";
 import type { User } from "../lib/types";
 import { NotificationPanel, type Notification } from "./NotificationPanel";
+import { layer } from "../lib/layers";
 
 interface HeaderProps {
   user: User;
@@ -44,7 +45,7 @@ export function Header(props: HeaderProps) {
   }, [panelOpen]);
 
   return (
-    <header data-page="" className="sticky top-0 z-20 flex h-16 items-center gap-3 border-b border-slate-200 bg-white px-4 dark:border-slate-800 dark:bg-slate-900 md:px-6">
+    <header data-page="" className={`sticky top-0 ${layer.header} flex h-16 items-center gap-3 border-b border-slate-200 bg-white px-4 dark:border-slate-800 dark:bg-slate-900 md:px-6`}>
       <button
         type="button"
         onClick={props.onMenu}

@@ -1,4 +1,5 @@
 import { Trash2 } from "lucide-react";
+import { layer } from "../lib/layers";
 
 export interface Notification {
   id: number;
@@ -15,7 +16,7 @@ interface NotificationPanelProps {
 
 export function NotificationPanel({ notifications, onClear, onRead }: NotificationPanelProps) {
   return (
-    <div className="fixed inset-x-2 top-16 z-50 overflow-hidden sm:absolute sm:inset-x-auto sm:right-0 sm:top-12 sm:w-80 rounded-2xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800">
+    <div className={`fixed inset-x-2 top-16 ${layer.popover} overflow-hidden sm:absolute sm:inset-x-auto sm:right-0 sm:top-12 sm:w-80 rounded-2xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800`}>
       <div className="flex items-center justify-between border-b border-slate-100 px-4 py-3 dark:border-slate-700">
         <h3 className="font-semibold text-slate-800 dark:text-slate-100">Bildirishnomalar</h3>
         {notifications.length > 0 && (

@@ -1,6 +1,7 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import type { User } from "../lib/types";
-import { isAdmin, type TabId } from "./menu";
+import { isAdmin } from "../lib/vocabulary";
+import type { TabId } from "./menu";
 
 /** What the shell hands every screen. */
 export interface ScreenProps {

@@ -1,6 +1,8 @@
 import { LogOut, Settings } from "lucide-react";
 import type { User } from "../lib/types";
-import { isAdmin, menuForRole, type TabId } from "./menu";
+import { isAdmin } from "../lib/vocabulary";
+import { menuForRole, type TabId } from "./menu";
+import { layer } from "../lib/layers";
 
 interface SidebarProps {
   user: User;
@@ -13,8 +15,10 @@ interface SidebarProps {
 }
 
 export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut }: SidebarProps) {
+  // No colour transition: the highlight would be redrawn frame after frame
+  // while the new screen is drawn, and without a GPU each frame delays it.
   const itemClass = (active: boolean) =>
-    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium transition-colors ${
+    `flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium ${
       active
         ? "bg-indigo-600 text-white shadow-md shadow-indigo-500/30"
         : "text-slate-600 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-300 dark:hover:bg-slate-800 dark:hover:text-white"
@@ -23,11 +27,11 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
   return (
     <>
       {open && (
-        <div className="fixed inset-0 z-30 bg-slate-900/50 md:hidden" onClick={onClose} aria-hidden="true" />
+        <div className={`fixed inset-0 ${layer.scrim} bg-slate-900/50 md:hidden`} onClick={onClose} aria-hidden="true" />
       )}
       <aside
         data-page=""
-        className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
+        className={`fixed inset-y-0 left-0 ${layer.sidebar} flex w-64 flex-col border-r border-slate-200 bg-white transition-transform duration-300 dark:border-slate-800 dark:bg-slate-900 md:translate-x-0 ${
           open ? "translate-x-0" : "-translate-x-full"
         }`}
       >

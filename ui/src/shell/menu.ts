@@ -14,6 +14,7 @@ import {
   Users,
   type LucideIcon,
 } from "lucide-react";
+import { isAdmin, isDesigner } from "../lib/vocabulary";
 
 export type TabId =
   | "orders"
@@ -58,14 +59,7 @@ const staff = entry("users", "Xodimlar", Shield);
 const devices = entry("devices", "Kompyuterlar", Monitor);
 const audit = entry("audit", "Jurnal", CircleUser);
 
-// Roles are compared exactly: "Admin" or "Dizayner" get the base menu.
-export function isAdmin(role: string | undefined): boolean {
-  return role === "admin";
-}
-
-export function isDesigner(role: string | undefined): boolean {
-  return role === "dizayner" || role === "designer";
-}
+// Roles are compared exactly (lib/vocabulary.ts): "Admin" or "Dizayner" get the base menu.
 
 export function firstTab(role: string | undefined): TabId {
   return isDesigner(role) ? "designers" : "orders";

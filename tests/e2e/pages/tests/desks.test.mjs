@@ -90,12 +90,16 @@ async function addGoods(page, name, price, quantity = "1", unit = "dona") {
 }
 
 const cartLines = (page) => page.getByTestId("dealer-cart-line").allTextContents();
-const toast = (page) => page.getByRole("status");
+// A success is a status, an error an alert dialog: both are the result card.
+const toast = (page) => page.getByTestId("result-toast");
 
 /** Waits for the toast with this text; `gone` also waits until it has closed itself (it covers the page). */
+/** Waits for the result card; with `gone`, until it has closed itself (a success) or been dismissed (an error, which stays). */
 async function waitForToast(page, text, { gone = false } = {}) {
   await toast(page).filter({ hasText: text }).waitFor();
-  if (gone) await toast(page).waitFor({ state: "detached" });
+  if (!gone) return;
+  if ((await toast(page).getAttribute("data-tone")) === "error") await toast(page).getByRole("button", { name: "Yopish" }).click();
+  await toast(page).waitFor({ state: "detached" });
 }
 
 const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");

@@ -279,6 +279,8 @@ describe("designer board and list screens", () => {
     await dialog.getByRole("textbox").fill("1");
     await dialog.getByRole("button", { name: "To'lash" }).click();
     await page.getByText("To'lov summasi qarzdorlikdan oshib ketmasligi kerak!").waitFor();
+    // A refusal stays until it is dismissed.
+    await page.getByTestId("result-toast").getByRole("button", { name: "Yopish" }).click();
     await page.getByText("To'lov summasi qarzdorlikdan oshib ketmasligi kerak!").waitFor({ state: "detached", timeout: 5000 });
     await dialog.getByRole("button", { name: "Bekor qilish" }).click();
 
@@ -304,6 +306,8 @@ describe("designer board and list screens", () => {
     await page.getByText(`Xato: Error: "add_manual_debt" buyrug'i faqat bulutli xizmatda mavjud`, { exact: false }).waitFor();
     assert.equal(await manual.getByPlaceholder("0").inputValue(), "50000");
     assert.equal(await manual.getByRole("combobox").nth(1).inputValue(), "credit");
+    // The refusal stays over the dialog until it is dismissed.
+    await page.getByTestId("result-toast").getByRole("button", { name: "Yopish" }).click();
     await manual.getByRole("button", { name: "Bekor qilish" }).click();
 
     // Removing the hand-made row deletes its order_id's order.

@@ -178,6 +178,26 @@ describe("pages in the real executable", () => {
     await page.getByText("Buyurtma #41 statusi o'zgardi: Tayyor").waitFor();
   });
 
+  it("after Chiqish the next user's bell starts empty, also of notices that came while signed out", async (t) => {
+    await app.ok("create_user", { username: "bell_menejer", passwordHash: "kassa123", role: "menejer", baseSalary: 0, telegramId: null });
+    const page = await freshPage(t);
+    await signInAndWait(page, "admin", adminPassword);
+    sync.io.emit("status_changed", { orderId: 51, status: "Tayyor" });
+    await page.getByTestId("notification-badge").filter({ hasText: "1" }).waitFor();
+    await page.getByText("Chiqish").click();
+    await page.getByPlaceholder("Loginni kiriting").waitFor();
+    sync.io.emit("status_changed", { orderId: 52, status: "Tayyor" });
+    await sleep(300);
+    await signInAndWait(page, "bell_menejer", "kassa123");
+    assert.equal(await page.getByTestId("notification-badge").count(), 0);
+    await page.getByTestId("notification-bell").click();
+    await page.getByText("Hozircha yangi xabarlar yo'q").waitFor();
+    // What arrives now is this user's.
+    sync.io.emit("status_changed", { orderId: 53, status: "Tayyor" });
+    await page.getByText("Buyurtma #53 statusi o'zgardi: Tayyor").waitFor();
+    assert.equal(await page.getByText(/Buyurtma #5[12] /).count(), 0);
+  });
+
   it("a force_update event shows DIQQAT and its message, also before sign-in", async (t) => {
     const page = await freshPage(t);
     sync.io.emit("force_update", { message: "1.0.5 versiyasini o'rnating" });

@@ -98,7 +98,9 @@ async function until(what, predicate, timeoutMs = 10_000) {
   }
 }
 
+/** A success card closes itself; an error stays until it is dismissed. */
 async function closeToast() {
+  if ((await toast().getAttribute("data-tone")) === "error") await toast().getByRole("button", { name: "Yopish" }).click();
   await toast().waitFor({ state: "detached", timeout: 5000 });
 }
 

@@ -26,6 +26,7 @@ describe("AuditScreen", () => {
     });
     render(<AuditScreen />);
     const table = await screen.findByRole("table", { name: "Audit Jurnali" });
+    await within(table).findByText("kassir1");
     const rows = within(table).getAllByRole("row").slice(1);
     expect(rows).toHaveLength(3);
     expect(within(rows[0]).getByText("#3")).toBeTruthy();

@@ -1,5 +1,6 @@
 import { ClipboardList, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { WindowedTable } from "../../components/WindowedTable";
 import type { AuditLog } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
@@ -50,7 +51,7 @@ export function AuditScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 
@@ -74,7 +75,6 @@ export function AuditScreen() {
 
       <WindowedTable
         label="Audit Jurnali"
-        columns={["ID", "Xodim", "Harakat (Action)", "Tafsilotlar", "Sana"]}
         rows={logs}
         rowKey={(log) => log.id}
         empty={
@@ -87,30 +87,33 @@ export function AuditScreen() {
             </div>
           )
         }
-        renderCells={(log) => (
-          <>
-            <td data-testid="audit-id" className="whitespace-nowrap px-4 py-3 text-slate-600 dark:text-slate-400">{`#${log.id}`}</td>
-            <td className="min-w-[5.5rem] max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3">
-              <Actor log={log} />
-            </td>
-            <td className="max-w-[14rem] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
+        columns={[
+          { header: "ID", className: "whitespace-nowrap px-4 py-3 text-slate-600 dark:text-slate-400", testId: "audit-id", cell: (log) => `#${log.id}` },
+          { header: "Xodim", className: "min-w-[5.5rem] max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3", cell: (log) => <Actor log={log} /> },
+          {
+            header: "Harakat (Action)",
+            className: "max-w-[14rem] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400",
+            cell: (log) => (
               <div className="line-clamp-2 [overflow-wrap:anywhere]" title={log.action}>
                 {log.action}
               </div>
-            </td>
-            <td className="max-w-md px-4 py-3">
-              {log.details === null ? (
+            ),
+          },
+          {
+            header: "Tafsilotlar",
+            className: "max-w-md px-4 py-3",
+            cell: (log) =>
+              log.details === null ? (
                 <span className="italic text-slate-500 dark:text-slate-400">Mavjud emas</span>
               ) : (
                 // Long texts are cut to three lines; the whole text is the tooltip.
                 <div className="line-clamp-3 [overflow-wrap:anywhere]" title={log.details}>
                   {log.details}
                 </div>
-              )}
-            </td>
-            <td className="whitespace-nowrap px-4 py-3 text-slate-500 dark:text-slate-400">{formatAuditDate(log.created_at)}</td>
-          </>
-        )}
+              ),
+          },
+          { header: "Sana", className: "whitespace-nowrap px-4 py-3 text-slate-500 dark:text-slate-400", cell: (log) => formatAuditDate(log.created_at) },
+        ]}
       />
     </section>
   );

@@ -61,6 +61,8 @@ describe("CashBookScreen", () => {
       create_expense: () => new Promise<number>((resolve) => (answer = () => resolve(3))),
     });
     render(<CashBookScreen user={cashier} />);
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_expenses"]));
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "kirim" } });
     expect(screen.getByText("Tasdiqlash").dataset.look).toBe("kirim");
     type("Masalan: Ijara, Ish haqi, Srmoyaviy kiritma...", "Investitsiya");
@@ -84,6 +86,8 @@ describe("CashBookScreen", () => {
     const rpc = fakeRpc({ get_expenses: () => [], create_expense: () => 3 });
     render(<CashBookScreen user={cashier} />);
     await waitFor(() => expect(screen.getByText("Xarajatlar topilmadi.")).toBeTruthy());
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_expenses"]));
     type("Masalan: Ijara, Ish haqi, Srmoyaviy kiritma...", "🙂");
     type("100000", typed);
     fireEvent.submit(document.querySelector("form")!);

@@ -4,14 +4,14 @@ import { ClampedText } from "../../components/ClampedText";
 import { useDeleteDialog } from "../../components/useDeleteDialog";
 import { useList } from "../../components/useList";
 import { useSingleFlight } from "../../components/useSingleFlight";
-import { WindowedTable } from "../../components/WindowedTable";
+import { WindowedTable, type Column } from "../../components/WindowedTable";
 import { parseTimestamp } from "../../lib/dates";
 import { amountValue } from "../../lib/amount";
 import { uzDateTime, uzNumber } from "../../lib/uzFormat";
 import type { Expense, FlowDirection } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
-import { isAdmin } from "../../shell/menu";
+import { FlowDirection as Flow, isAdmin } from "../../lib/vocabulary";
 
 interface CashBookScreenProps {
   user: User;
@@ -23,7 +23,7 @@ const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-3
 
 /** "+ " or "- ", a blank, the amount in uz-UZ digits and " so'm". */
 export function signedAmount(entry: Pick<Expense, "type" | "amount">): string {
-  return `${entry.type === "kirim" ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
+  return `${entry.type === Flow.in ? "+ " : "- "} ${uzNumber(Number(entry.amount))} so'm`;
 }
 
 export function CashBookScreen({ user }: CashBookScreenProps) {
@@ -31,7 +31,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
   const query = useMemo(() => ({ user_id: user.id, role: user.role }), [user.id, user.role]);
   const { rows: entries, reload } = useList("get_expenses", query);
   const [reason, setReason] = useState("");
-  const [type, setType] = useState<FlowDirection>("chiqim");
+  const [type, setType] = useState<FlowDirection>(Flow.out);
   const [amount, setAmount] = useState("");
   const { busy, run } = useSingleFlight();
   const admin = isAdmin(user.role);
@@ -61,16 +61,32 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
     });
   };
 
-  const columns = ["ID", "Sabab", "Summa (so'm)", "Sana", ...(admin ? ["Amal"] : [])];
+  const columns: Column<Expense>[] = [
+    { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (e) => `#${e.id}` },
+    { header: "Sabab", className: "min-w-[8rem] max-w-[28rem] px-3 py-3", cell: (e) => <ClampedText text={e.reason} /> },
+    {
+      header: "Summa (so'm)",
+      className: (e) =>
+        `whitespace-nowrap px-3 py-3 font-semibold ${e.type === Flow.in ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`,
+      cell: signedAmount,
+    },
+    {
+      header: "Sana",
+      className: "whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400",
+      cell: (e) => uzDateTime(parseTimestamp(e.created_at)),
+    },
+    ...(admin ? [{ header: "Amal", className: "px-3 py-3", cell: (e: Expense) => remove.button(e.id) }] : []),
+  ];
 
   return (
     <div className="space-y-6">
       <h2 className="text-2xl font-bold text-slate-900 dark:text-white">Kassa (Kirim / Chiqim)</h2>
       <form
         onSubmit={submit}
-        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end"
+        className="grid grid-cols-1 gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-700 dark:bg-slate-800 md:grid-cols-[1fr_1fr_auto] md:items-end xl:grid-cols-[2fr_1fr_1fr_auto]"
       >
-        <label className="block">
+        {/* A row of its own below 1280 px, so its example text shows whole. */}
+        <label className="block md:col-span-3 xl:col-span-1">
           <span className={label}>Sabab (kimdan/kimga, nima uchun)</span>
           <input
             required
@@ -83,8 +99,8 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         <label className="block">
           <span className={label}>Amaliyot turi</span>
           <select value={type} onChange={(e) => setType(e.target.value as FlowDirection)} className={input}>
-            <option value="chiqim">Chiqim (-)</option>
-            <option value="kirim">Kirim (+)</option>
+            <option value={Flow.out}>Chiqim (-)</option>
+            <option value={Flow.in}>Kirim (+)</option>
           </select>
         </label>
         <label className="block">
@@ -94,9 +110,9 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         <button
           type="submit"
           disabled={busy}
-          data-look={type === "kirim" ? "kirim" : "chiqim"}
+          data-look={type === Flow.in ? "kirim" : "chiqim"}
           className={`rounded-xl px-5 py-2 font-semibold text-white disabled:cursor-wait disabled:opacity-60 ${
-            type === "kirim" ? "bg-emerald-700 hover:bg-emerald-800" : "bg-rose-600 hover:bg-rose-700"
+            type === Flow.in ? "bg-emerald-700 hover:bg-emerald-800" : "bg-rose-600 hover:bg-rose-700"
           }`}
         >
           Tasdiqlash
@@ -109,29 +125,6 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         rowKey={(e) => e.id}
         actionsLast={admin}
         empty="Xarajatlar topilmadi."
-        renderCells={(e) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{e.id}</td>
-            <td className="min-w-[8rem] max-w-[28rem] px-3 py-3">
-              <ClampedText text={e.reason} />
-            </td>
-            <td
-              className={`whitespace-nowrap px-3 py-3 font-semibold ${
-                e.type === "kirim" ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"
-              }`}
-            >
-              {signedAmount(e)}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 text-xs text-slate-600 dark:text-slate-400">
-              {uzDateTime(parseTimestamp(e.created_at))}
-            </td>
-            {admin && (
-              <td className="px-3 py-3">
-                {remove.button(e.id)}
-              </td>
-            )}
-          </>
-        )}
       />
       {remove.element}
     </div>

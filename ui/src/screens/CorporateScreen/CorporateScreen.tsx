@@ -1,5 +1,6 @@
 import { Building2 } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { mergeLine, sameService, type CartLine } from "../../desk/cart";
 import { CartTable, CartTotal } from "../../desk/CartTable";
@@ -60,12 +61,12 @@ export function CorporateScreen({ user }: ScreenProps) {
   const print = useDeskPrint(data.activeOrders, data.customers);
   const approval = useSingleFlight();
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 
-  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showToast: toast.show });
-  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showToast: toast.show });
+  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showError: toast.fail });
+  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showError: toast.fail });
 
   const save = () =>
     form.save({
@@ -73,7 +74,7 @@ export function CorporateScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => orderArguments(customerId, cart, extras, terms),
       noCustomerMessage: NO_COMPANY_MESSAGE,
       savedMessage: "Yuridik buyurtma yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       problem: () => termsProblem(terms),
       onSaved: (id, customerId, cart) => {
         print.setPrintData(afterSave(id, customerId, cart, amountValue(terms.initialPayment) ?? 0));
@@ -90,7 +91,7 @@ export function CorporateScreen({ user }: ScreenProps) {
         void reloadActive();
         toast.show("Buyurtma tasdiqlandi va qarz yopildi!");
       } catch (error) {
-        toast.show(`Xato: ${String(error)}`);
+        toast.fail(`Xato: ${String(error)}`);
       }
     });
 

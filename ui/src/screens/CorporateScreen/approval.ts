@@ -3,13 +3,13 @@
 
 import type { CommandArgs } from "../../lib/commands";
 import type { OrderSummary } from "../../lib/records";
-import { OrderStatus, TRANSFER_PAYMENT_METHOD } from "../../lib/vocabulary";
+import { isAdmin, OrderStatus, TRANSFER_PAYMENT_METHOD } from "../../lib/vocabulary";
 
 export const APPROVAL_QUESTION = "Ushbu yuridik buyurtmani tasdiqlab, ishga tushirmoqchimisiz?";
 
 /** Only the administrator, and only for an order awaiting payment. */
 export function canApprove(status: string, role: string): boolean {
-  return status === OrderStatus.awaitingPayment && role === "admin";
+  return status === OrderStatus.awaitingPayment && isAdmin(role);
 }
 
 /** The process_corporate_payment arguments: the row's whole debt (0 when missing) as "Perechisleniya". */

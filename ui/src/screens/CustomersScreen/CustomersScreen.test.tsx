@@ -61,6 +61,8 @@ describe("CustomersScreen", () => {
   it("adds with blank fields as empty texts, then empties the form and reloads", async () => {
     const rpc = fakeRpc({ get_customers: () => list, create_customer: () => 99 });
     render(<CustomersScreen />);
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_customers"]));
     type("Masalan: Aziz", "Bobur <script>");
     type("+998...", "+998 90 123");
     submit();

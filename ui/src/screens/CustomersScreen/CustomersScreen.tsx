@@ -7,6 +7,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { RpcClient } from "../../lib/RpcClient";
 import type { Customer } from "../../lib/records";
+import { Button } from "../../components/Button";
 
 interface CustomerForm {
   name: string;
@@ -160,20 +161,19 @@ export function CustomersScreen() {
             <span className={label}>Qo'shimcha</span>
             <input value={form.notes} onChange={(e) => field("notes")(e.target.value)} placeholder="Mijoz haqida ma'lumot..." className={input} />
           </label>
-          <button
+          <Button
             type="submit"
             disabled={busy}
-            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+            className="flex items-center justify-center gap-2 rounded-xl px-5 py-2 font-semibold disabled:cursor-wait disabled:opacity-60"
           >
             {editing ? <Check className="h-4 w-4" /> : <UserPlus className="h-4 w-4" />}
             {editing ? "Saqlash" : "Qo'shish"}
-          </button>
+          </Button>
         </div>
       </form>
 
       <WindowedTable
         label="Mijozlar"
-        columns={["ID", "Ism / Tashkilot", "Telefon", "Manzil", "Amallar"]}
         rows={shown}
         rowKey={(c) => c.id}
         actionsLast
@@ -184,30 +184,45 @@ export function CustomersScreen() {
             Hech qanday mijoz topilmadi.
           </span>
         }
-        renderCells={(c) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{c.id}</td>
-            <td className="min-w-[8rem] max-w-[18rem] px-3 py-3">
-              <ClampedText as="div" text={c.name} className="font-bold text-slate-900 dark:text-white" />
-              {c.notes ? <ClampedText as="div" lines={1} text={c.notes} className="text-xs text-slate-500 dark:text-slate-400" /> : null}
-            </td>
-            <td className="min-w-[10rem] max-w-[12rem] px-3 py-3">
+        columns={[
+          { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (c) => `#${c.id}` },
+          {
+            header: "Ism / Tashkilot",
+            className: "min-w-[8rem] max-w-[18rem] px-3 py-3",
+            cell: (c) => (
+              <>
+                <ClampedText as="div" text={c.name} className="font-bold text-slate-900 dark:text-white" />
+                {c.notes ? <ClampedText as="div" lines={1} text={c.notes} className="text-xs text-slate-500 dark:text-slate-400" /> : null}
+              </>
+            ),
+          },
+          {
+            header: "Telefon",
+            className: "min-w-[10rem] max-w-[12rem] px-3 py-3",
+            cell: (c) => (
               <span className="flex items-center gap-1.5">
                 <Phone className="h-3.5 w-3.5 shrink-0 text-slate-500 dark:text-slate-400" />
                 <ClampedText text={c.phone} />
               </span>
-            </td>
-            <td className="max-w-[16rem] px-3 py-3">
-              {c.address ? (
+            ),
+          },
+          {
+            header: "Manzil",
+            className: "max-w-[16rem] px-3 py-3",
+            cell: (c) =>
+              c.address ? (
                 <span className="flex items-center gap-1.5">
                   <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-500 dark:text-slate-400" />
                   <ClampedText text={c.address} />
                 </span>
               ) : (
                 <span className="italic text-slate-500 dark:text-slate-400">Ko'rsatilmagan</span>
-              )}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3">
+              ),
+          },
+          {
+            header: "Amallar",
+            className: "whitespace-nowrap px-3 py-3",
+            cell: (c) => (
               <div className="flex gap-2">
                 <button
                   type="button"
@@ -225,9 +240,9 @@ export function CustomersScreen() {
                 </button>
                 {remove.button(c.id)}
               </div>
-            </td>
-          </>
-        )}
+            ),
+          },
+        ]}
       />
       {remove.element}
     </div>

@@ -1,5 +1,6 @@
 import { Trash2 } from "lucide-react";
 import type { ReactNode } from "react";
+import { ClampedText } from "../../components/ClampedText";
 import { grouped, soum } from "../../lib/format";
 import { lineAmount } from "../../lib/orderTotal";
 import type { DealerCartLine } from "./dealerCart";
@@ -30,7 +31,7 @@ export function DealerCart({ cart, onRemove, children }: DealerCartProps) {
         {cart.map((line, i) => (
           <li key={i} className="group flex items-center justify-between gap-3 py-2" data-testid="dealer-cart-line">
             <div className="min-w-0">
-              <p className="break-words font-medium text-slate-900 dark:text-white">{line.custom_name}</p>
+              <ClampedText as="p" lines={3} text={line.custom_name} className="font-medium text-slate-900 dark:text-white" />
               <p className="text-xs text-slate-500 dark:text-slate-400">
                 {soum(line.price)}
                 {line.usd_price !== undefined && <span className="text-slate-500 dark:text-slate-400"> ({grouped(line.usd_price)} $)</span>}

@@ -4,6 +4,7 @@ import { AmountField } from "../../components/AmountField";
 import { fieldClass, UnitSelect } from "../../desk/ItemEntry";
 import { grouped } from "../../lib/format";
 import { lineTotalText, priceFromLineTotal, shownLineTotal, type CurrencyCode, type DealerEntry, type TypedTotal } from "./dealerCart";
+import { Button } from "../../components/Button";
 
 interface DealerItemEntryProps {
   currency: CurrencyCode;
@@ -90,14 +91,14 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
         <span className="text-sm text-slate-500 dark:text-slate-400" data-testid="usd-note">
           {currency === "USD" && total !== "" ? `≈ ${grouped(Number(total) * rate)} so'm` : ""}
         </span>
-        <button
+        <Button
           type="button"
           onClick={add}
           disabled={name === "" || price === ""}
-          className="flex items-center justify-center gap-1 whitespace-nowrap rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex items-center justify-center gap-1 whitespace-nowrap rounded-xl px-4 py-2 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-50"
         >
           <Plus className="h-4 w-4" /> Savatchaga qo'shish
-        </button>
+        </Button>
       </div>
     </div>
   );

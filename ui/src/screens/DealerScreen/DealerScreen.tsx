@@ -1,5 +1,6 @@
 import { Building2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
@@ -68,12 +69,12 @@ export function DealerScreen({ user }: ScreenProps) {
   const quickAdd = useQuickAdd(load, form.setCustomerId);
   const print = useDeskPrint(data.activeOrders, data.customers);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 
   // Once per opening, beside the loading. A rate the user typed meanwhile is kept.
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     const request = new AbortController();
     void fetchUsdRate(settings.rateFeedUrl, request.signal).then((feed) => {
       if (request.signal.aborted || rateEdited.current) return;
@@ -88,10 +89,10 @@ export function DealerScreen({ user }: ScreenProps) {
     printers: data.printers,
     reloadActive,
     reloadAll: load,
-    showToast: toast.show,
+    showError: toast.fail,
     quickAddFailure: "toast",
   });
-  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showToast: toast.show });
+  const payment = useRowPayment({ printReceipt: print.printReceipt, reloadActive, showError: toast.fail });
 
   // The field keeps what is typed; the rate follows it while it reads as a number, an emptied field giving 0.
   const typeRate = (text: string) => {
@@ -118,7 +119,7 @@ export function DealerScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => dealerOrderArguments(customerId, cart, currency, extras),
       noCustomerMessage: NO_COMPANY_MESSAGE,
       savedMessage: "Diler buyurtmasi yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       onSaved: (id, customerId, cart) => {
         print.setPrintData(afterSave(id, customerId, cart));
         void reloadActive();
@@ -150,11 +151,10 @@ export function DealerScreen({ user }: ScreenProps) {
             <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
               Dollor kursi (1$ uchun):
               <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName={fieldClass} />
-              {rateIsFallback && (
-                <span className="text-xs font-semibold text-rose-700 dark:text-rose-300" data-testid="rate-fallback">
-                  Zaxira kurs: bugungi kurs olinmadi, tekshiring
-                </span>
-              )}
+              {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
+              <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
+                {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
+              </span>
             </label>
           )}
           <CustomerPicker
@@ -202,7 +202,7 @@ export function DealerScreen({ user }: ScreenProps) {
         show={quickAdd.show}
         texts={quickAddTexts}
         withCustomerType
-        onFailed={toast.show}
+        onFailed={toast.fail}
         onClose={quickAdd.close}
         onCreated={quickAdd.onCreated}
       />

@@ -1,8 +1,9 @@
 import { CreditCard, Search, Trash2, Wallet } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { useSingleFlight } from "../../components/useSingleFlight";
 import { ClampedText } from "../../components/ClampedText";
-import { WindowedTable } from "../../components/WindowedTable";
+import { WindowedTable, type Column } from "../../components/WindowedTable";
 import { useToast } from "../../desk/useToast";
 import { DebtPaymentModal } from "../../dialogs/DebtPaymentModal";
 import { parseTimestamp } from "../../lib/dates";
@@ -10,8 +11,10 @@ import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzDate, uzDateTime } from "../../lib/uzFormat";
+import { DebtStatus } from "../../lib/vocabulary";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
+import { Button } from "../../components/Button";
 
 const MANUAL = "Qo'lda kiritilgan";
 
@@ -30,6 +33,89 @@ function deadlineText(deadline: string | null): string {
 
 const input =
   "rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
+
+/**
+ * The debts list's columns. Every column fits at 1024 px beside the menu:
+ * the badge and the actions wrap between words, never under the next column.
+ */
+function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt) => void, removing: boolean): Column<Debt>[] {
+  return [
+    {
+      header: "Sana",
+      className: "whitespace-nowrap px-2 py-3 text-xs text-slate-600 dark:text-slate-400",
+      cell: (d) => uzDateTime(parseTimestamp(d.created_at)).slice(0, 10),
+    },
+    { header: "Buyurtma ID", className: "whitespace-nowrap px-2 py-3 font-semibold", cell: (d) => `#${d.order_id}` },
+    {
+      header: "Mijoz",
+      className: "min-w-[7rem] max-w-[18rem] px-2 py-3",
+      cell: (d) => (
+        <>
+          <ClampedText as="div" text={d.customer_name} className="font-medium text-slate-900 dark:text-white" />
+          <ClampedText as="div" lines={1} text={d.customer_phone} className="text-xs text-slate-600 dark:text-slate-400" />
+          {d.notes ? (
+            <div className="mt-1 rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+              <ClampedText text={`📝 ${d.notes}`} />
+            </div>
+          ) : null}
+        </>
+      ),
+    },
+    {
+      header: "Qarz Summasi",
+      className: "min-w-[6.5rem] px-2 py-3 font-bold",
+      testId: "debt-amount",
+      cell: (d) =>
+        d.amount < 0 ? (
+          <span className="text-emerald-700 dark:text-emerald-400">+{grouped(Math.abs(d.amount))} so'm (Haqdorlik)</span>
+        ) : (
+          <span className="text-rose-600 dark:text-rose-400">{grouped(d.amount)} so'm (Qarz)</span>
+        ),
+    },
+    { header: "Muddat", className: "whitespace-nowrap px-2 py-3", cell: (d) => deadlineText(d.deadline) },
+    {
+      header: "Holat",
+      className: "px-2 py-3",
+      cell: (d) => {
+        const badge = badgeFor(d, now);
+        return (
+          <span data-look={badge.look} className={`inline-block rounded-full px-2.5 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
+            {badge.text}
+          </span>
+        );
+      },
+    },
+    {
+      header: "Amal",
+      className: "w-[8.5rem] px-2 py-3",
+      cell: (d) => (
+        <div className="flex flex-col items-start gap-1">
+          {d.status !== DebtStatus.closed && (
+            <button
+              type="button"
+              onClick={() => pay(d)}
+              className="flex items-center gap-1 rounded-lg bg-emerald-50 px-2 py-1.5 text-left text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
+            >
+              <Wallet className="h-3.5 w-3.5 shrink-0" />
+              To'lovni qayd etish
+            </button>
+          )}
+          {d.status === MANUAL && (
+            <button
+              type="button"
+              disabled={removing}
+              onClick={() => void remove(d)}
+              className="flex items-center gap-1 rounded-lg px-3 py-1.5 text-xs font-semibold text-rose-600 hover:bg-rose-50 disabled:opacity-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
+            >
+              <Trash2 className="h-3.5 w-3.5" />
+              O'chirish
+            </button>
+          )}
+        </div>
+      ),
+    },
+  ];
+}
 
 export function DebtsScreen() {
   const [debts, setDebts] = useState<Debt[]>([]);
@@ -51,7 +137,7 @@ export function DebtsScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void loadDebts();
     RpcClient("get_customers")
       .then((list) => setCustomers(Array.isArray(list) ? list : []))
@@ -78,7 +164,7 @@ export function DebtsScreen() {
     saving.run(async () => {
       const amount = entryAmount(entry);
       if (!entryComplete(entry) || amount === null) {
-        toast.show("Barcha maydonlarni to'g'ri to'ldiring!");
+        toast.fail("Barcha maydonlarni to'g'ri to'ldiring!");
         return;
       }
       try {
@@ -88,7 +174,7 @@ export function DebtsScreen() {
           notes: entry.notes,
         });
       } catch (error) {
-        toast.show(`Xato: ${String(error)}`);
+        toast.fail(`Xato: ${String(error)}`);
         return;
       }
       toast.show("Muvaffaqiyatli qo'shildi!");
@@ -109,13 +195,13 @@ export function DebtsScreen() {
           </div>
         </div>
         <div className="flex flex-wrap items-center gap-2">
-          <button
+          <Button
             type="button"
             onClick={() => setEntry((current) => ({ ...current, show: true }))}
-            className="rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+            className="rounded-xl px-4 py-2 text-sm font-semibold"
           >
             + Qo'shish
-          </button>
+          </Button>
           <label className="relative block">
             <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-500 dark:text-slate-400" />
             <input
@@ -137,70 +223,11 @@ export function DebtsScreen() {
 
       <WindowedTable
         label="Qarzlar"
-        columns={["Sana", "Buyurtma ID", "Mijoz", "Qarz Summasi", "Muddat", "Holat", "Amal"]}
+        columns={debtColumns(now, setPaying, removeManual, removing.busy)}
         rows={shown}
         rowKey={(d) => d.id}
         actionsLast
-        minWidth="min-w-[40rem]"
         empty="Hech qanday ma'lumot topilmadi"
-        renderCells={(d) => {
-          const badge = badgeFor(d, now);
-          return (
-            <>
-              <td className="whitespace-nowrap px-2 py-3 text-xs text-slate-600 dark:text-slate-400">
-                {uzDateTime(parseTimestamp(d.created_at)).slice(0, 10)}
-              </td>
-              <td className="whitespace-nowrap px-2 py-3 font-semibold">#{d.order_id}</td>
-              <td className="min-w-[8rem] max-w-[18rem] px-2 py-3">
-                <ClampedText as="div" text={d.customer_name} className="font-medium text-slate-900 dark:text-white" />
-                <ClampedText as="div" lines={1} text={d.customer_phone} className="text-xs text-slate-600 dark:text-slate-400" />
-                {d.notes ? (
-                  <div className="mt-1 rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-700 dark:text-slate-300">
-                    <ClampedText text={`📝 ${d.notes}`} />
-                  </div>
-                ) : null}
-              </td>
-              <td className="min-w-[6.5rem] px-2 py-3 font-bold" data-testid="debt-amount">
-                {d.amount < 0 ? (
-                  <span className="text-emerald-700 dark:text-emerald-400">+{grouped(Math.abs(d.amount))} so'm (Haqdorlik)</span>
-                ) : (
-                  <span className="text-rose-600 dark:text-rose-400">{grouped(d.amount)} so'm (Qarz)</span>
-                )}
-              </td>
-              <td className="whitespace-nowrap px-2 py-3">{deadlineText(d.deadline)}</td>
-              <td className="px-2 py-3">
-                <span data-look={badge.look} className={`rounded-full px-2.5 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
-                  {badge.text}
-                </span>
-              </td>
-              <td className="w-[9.5rem] px-2 py-3">
-                <div className="flex flex-col items-start gap-1">
-                  {d.status !== "yopilgan" && (
-                    <button
-                      type="button"
-                      onClick={() => setPaying(d)}
-                      className="flex items-center gap-1 rounded-lg bg-emerald-50 px-2 py-1.5 text-left text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
-                    >
-                      <Wallet className="h-3.5 w-3.5 shrink-0" />
-                      To'lovni qayd etish
-                    </button>
-                  )}
-                  {d.status === MANUAL && (
-                    <button
-                      type="button"
-                      disabled={removing.busy}
-                      onClick={() => void removeManual(d)}
-                      className="flex items-center gap-1 rounded-lg px-3 py-1.5 text-xs font-semibold text-rose-600 hover:bg-rose-50 disabled:opacity-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
-                    >
-                      <Trash2 className="h-3.5 w-3.5" />
-                      O'chirish
-                    </button>
-                  )}
-                </div>
-              </td>
-            </>
-          );
-        }}
       />
 
       {/* A fresh dialog for each row, so it never shows the last row's amount for a frame. */}
@@ -217,7 +244,7 @@ export function DebtsScreen() {
           setPaying(null);
           void loadDebts();
         }}
-        onNotice={toast.show}
+        onNotice={toast.fail}
       />
       <ManualDebtDialog
         entry={entry}

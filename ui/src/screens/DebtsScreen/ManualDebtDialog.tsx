@@ -2,6 +2,7 @@ import { AmountField } from "../../components/AmountField";
 import { amountValue } from "../../lib/amount";
 import type { Customer } from "../../lib/records";
 import { DialogFrame } from "../../dialogs/DialogFrame";
+import { Button } from "../../components/Button";
 
 export type ManualKind = "debt" | "credit";
 
@@ -90,15 +91,15 @@ export function ManualDebtDialog({ entry, customers, busy, onChange, onSave }: M
         >
           Bekor qilish
         </button>
-        <button
+        <Button
           type="button"
           onClick={onSave}
           disabled={!entryComplete(entry) || busy}
           data-primary=""
-          className="flex-1 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex-1 rounded-xl py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-50"
         >
           Saqlash
-        </button>
+        </Button>
       </div>
     </DialogFrame>
   );

@@ -1,4 +1,5 @@
 import type { Debt } from "../../lib/records";
+import { DebtStatus } from "../../lib/vocabulary";
 
 export type DebtFilter = "barcha" | "faol" | "muddati_otgan" | "yopilgan";
 
@@ -14,11 +15,11 @@ export function matchesFilter(debt: Debt, filter: DebtFilter, now: number): bool
     case "barcha":
       return true;
     case "faol":
-      return debt.status === "faol" && !isOverdue(debt, now);
+      return debt.status === DebtStatus.open && !isOverdue(debt, now);
     case "muddati_otgan":
-      return debt.status === "faol" && isOverdue(debt, now);
+      return debt.status === DebtStatus.open && isOverdue(debt, now);
     case "yopilgan":
-      return debt.status === "yopilgan";
+      return debt.status === DebtStatus.closed;
   }
 }
 
@@ -30,7 +31,7 @@ export type Badge = { look: "closed" | "overdue" | "near" | "active"; text: stri
 
 /** The state badge; the ceiling keeps the first day after the deadline at "0 kun". */
 export function badgeFor(debt: Pick<Debt, "status" | "deadline">, now: number): Badge {
-  if (debt.status === "yopilgan") return { look: "closed", text: "Yopilgan" };
+  if (debt.status === DebtStatus.closed) return { look: "closed", text: "Yopilgan" };
   if (debt.deadline) {
     const days = Math.ceil((new Date(debt.deadline).getTime() - now) / DAY_MS);
     if (days < 0) return { look: "overdue", text: "Muddati o'tgan" };

@@ -1,12 +1,13 @@
 import { Brush, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { flushSync } from "react-dom";
 import { RpcClient } from "../../lib/RpcClient";
 import { settings } from "../../lib/settings";
 import { SyncSocket } from "../../lib/SyncSocket";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
-import { isDesigner } from "../../shell/menu";
+import { isDesigner } from "../../lib/vocabulary";
 import { DesignerCard } from "./DesignerCard";
 import type { CardTab } from "./designStatus";
 import { useNearCards } from "./useNearCards";
@@ -24,6 +25,12 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
   const [tabs, setTabs] = useState<Record<number, CardTab>>({});
   const [busy, setBusy] = useState<ReadonlySet<number>>(new Set());
   const sending = useRef(new Set<number>());
+  // Each card's tiles are on the shared list window (useListWindow), which
+  // windows the rows of one scrolling box. The cards themselves cannot be:
+  // they stand in a grid of one to four columns in the page's own scroll,
+  // with heights that follow their tabs, so the board draws a far card as its
+  // kept height instead (useNearCards), and content-visibility spares the web
+  // view the layout of those empty boxes.
   const cards = useNearCards();
 
   // Loadings may overlap (event, refresh, action); whichever answers last is shown.
@@ -41,7 +48,7 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
     const socket = SyncSocket(settings.syncServiceBUrl);
     socket.on("connect", () => console.log("Connected to sync server"));
@@ -102,7 +109,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
           <RefreshCw className="h-5 w-5" />
         </button>
       </div>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+      {/* A card needs about 300 px for its three tabs and its buttons on one line each: two beside the menu at 1024 px, four from 1536. */}
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4">
         {designers.map((designer) => (
           <DesignerCard
             key={designer.id}

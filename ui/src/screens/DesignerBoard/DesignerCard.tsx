@@ -1,6 +1,6 @@
 import { Archive, Check, Clock, Info, Layers, Zap } from "lucide-react";
-import { memo } from "react";
-import { useRowWindow } from "../../desk/useRowWindow";
+import { memo, useCallback, useRef } from "react";
+import { useListWindow } from "../../components/useListWindow";
 import type { OrderSummary } from "../../lib/records";
 import type { User } from "../../lib/types";
 import { AWAITING_APPROVAL, IN_DESIGN, SENT_TO_DESIGNER, inTab, type CardTab } from "./designStatus";
@@ -57,8 +57,24 @@ export const DesignerCard = memo(function DesignerCard({
   const shown = orders.filter((order) => inTab(order.status, tab));
   // The list is as tall as the window less 350 px, so a few tiles fill it;
   // with dozens of cards on the board, each windows early and draws little ahead.
-  const view = useRowWindow(shown.length, Math.max(window.innerHeight - 350, 200), 24, 100, TILE_ESTIMATE);
-  const drawn = view.windowed ? shown.slice(view.first, view.last) : shown;
+  const view = useListWindow<HTMLDivElement>({
+    count: shown.length,
+    estimate: TILE_ESTIMATE,
+    viewHeight: Math.max(window.innerHeight - 350, 200),
+    threshold: 24,
+    overscan: 2,
+  });
+  const drawn = shown.slice(view.first, view.last);
+  // The list's box leaves the page while the card is far from the view; it comes back scrolled where it was left.
+  const kept = useRef(0);
+  const { box } = view;
+  const listBox = useCallback(
+    (element: HTMLDivElement | null) => {
+      box.current = element;
+      if (element && element.scrollTop !== kept.current) element.scrollTop = kept.current;
+    },
+    [box],
+  );
 
   return (
     <section
@@ -82,8 +98,8 @@ export const DesignerCard = memo(function DesignerCard({
         <>
           <CardHead designer={designer} own={own} tab={tab} onTab={onTab} />
           <div
-            ref={view.scroller}
-            onScroll={view.onScroll}
+            ref={listBox}
+            onScroll={(event) => (kept.current = event.currentTarget.scrollTop)}
             className={`max-h-[calc(100vh-350px)] overflow-y-auto pr-1 ${thinScrollBar}`}
           >
             {reach === "head" ? (
@@ -97,7 +113,7 @@ export const DesignerCard = memo(function DesignerCard({
             ) : (
               <div style={{ paddingTop: view.padTop, paddingBottom: view.padBottom }}>
                 {drawn.map((order, i) => (
-                  <div key={order.id} ref={view.windowed ? view.measure(view.first + i) : undefined} className="pb-2">
+                  <div key={order.id} ref={view.measure} data-index={view.first + i} className="pb-2">
                     <OrderTile order={order} actions={own && tab === "faol"} busy={busy.has(order.id)} onStatus={onStatus} />
                   </div>
                 ))}
@@ -147,10 +163,10 @@ function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
             role="tab"
             aria-selected={tab === key}
             onClick={() => onTab(designer.id, key)}
-            className={`flex items-center justify-center whitespace-pre rounded-lg px-2 py-1.5 text-xs font-semibold ${
+            className={`flex min-w-0 flex-wrap items-center justify-center whitespace-pre-wrap rounded-lg px-2 py-1.5 text-xs font-semibold ${
               tab === key
                 ? "bg-white text-indigo-600 shadow-sm dark:bg-slate-700 dark:text-indigo-300"
-                : "text-slate-500 hover:text-slate-700 dark:text-slate-400 dark:hover:text-slate-200"
+                : "text-slate-600 hover:text-slate-800 dark:text-slate-400 dark:hover:text-slate-200"
             }`}
           >
             <Icon className="h-3.5 w-3.5 shrink-0" />
@@ -172,7 +188,7 @@ interface OrderTileProps {
 function OrderTile({ order, actions, busy, onStatus }: OrderTileProps) {
   const task = order.task_description ?? "";
   const button =
-    "mt-3 flex w-full items-center justify-center gap-1 whitespace-pre rounded-lg py-2 text-sm font-semibold text-white disabled:cursor-wait disabled:opacity-60";
+    "mt-3 flex w-full flex-wrap items-center justify-center gap-1 whitespace-pre-wrap rounded-lg px-2 py-2 text-sm font-semibold text-white disabled:cursor-wait disabled:opacity-60";
   return (
     <article
       data-order-id={order.id}

@@ -1,5 +1,6 @@
 import { Monitor, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { panelClass } from "../../components/formStyles";
 import type { Device } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
@@ -16,7 +17,7 @@ export function DevicesScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 

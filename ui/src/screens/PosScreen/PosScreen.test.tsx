@@ -192,7 +192,8 @@ describe("PosScreen", () => {
     expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
     expect(field.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
-    await waitFor(() => expect(screen.getByRole("status").textContent).toContain(DEADLINE_INCOMPLETE));
+    // Named under the field and in the result card.
+    await waitFor(() => expect(screen.getAllByText(DEADLINE_INCOMPLETE)).toHaveLength(2));
     expect(rpc.payloads("create_order")).toEqual([]);
 
     partial = false;

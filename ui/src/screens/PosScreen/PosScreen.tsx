@@ -1,5 +1,6 @@
 import { ShoppingCart } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, posAmounts } from "../../desk/ActiveOrdersList";
 import { mergeLine, sameService, type CartLine } from "../../desk/cart";
 import { CartTable, CartTotal } from "../../desk/CartTable";
@@ -36,13 +37,13 @@ export function PosScreen({ user }: ScreenProps) {
   const [panel, setPanel] = useState(initialPanel);
   const print = useDeskPrint(data.activeOrders, data.customers);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
   const liveReload = useCallback(() => void reloadActive(), [reloadActive]);
   useLiveReload(liveReload);
 
-  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showToast: toast.show });
+  const actions = useOrderActions({ printers: data.printers, reloadActive, reloadAll: load, showError: toast.fail });
 
   const save = () =>
     form.save({
@@ -50,7 +51,7 @@ export function PosScreen({ user }: ScreenProps) {
       args: (customerId, cart, extras) => orderArguments(customerId, cart, extras, terms),
       noCustomerMessage: "Iltimos, mijozni tanlang!",
       savedMessage: "Buyurtma yaratildi va ishga tushdi!",
-      showToast: toast.show,
+      toast: toast.api,
       problem: () => termsProblem(terms),
       onSaved: (id, customerId, cart) => {
         const paid = amountValue(terms.initialPayment) ?? 0;
@@ -69,8 +70,10 @@ export function PosScreen({ user }: ScreenProps) {
     void reloadActive();
   };
 
+  // The payment panel stands at the card's right (narrower below 1280 px, so
+  // the card keeps room for its fields); the active list runs under both.
   return (
-    <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_280px] xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
+    <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_240px] xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
       <div className="min-w-0 space-y-4 xl:space-y-6">
         <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
           <h2 className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
@@ -101,7 +104,14 @@ export function PosScreen({ user }: ScreenProps) {
             </div>
           </div>
         </section>
+      </div>
 
+      <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">
+        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showError={toast.fail} />
+      </div>
+
+      {/* Under the card and the payment panel both, so every column of a row fits at the desk's width. */}
+      <div className="min-w-0 lg:col-span-2">
         <ActiveOrdersList
           heading="Faol Buyurtmalar"
           orders={data.activeOrders}
@@ -114,10 +124,6 @@ export function PosScreen({ user }: ScreenProps) {
             </>
           )}
         />
-      </div>
-
-      <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">
-        <PaymentPanel value={panel} onChange={setPanel} onPaid={paid} showToast={toast.show} />
       </div>
 
       <CustomerQuickAdd show={quickAdd.show} texts={posQuickAddTexts} onClose={quickAdd.close} onCreated={quickAdd.onCreated} />

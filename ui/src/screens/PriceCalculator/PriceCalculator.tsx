@@ -18,6 +18,7 @@ import {
   type CalcService,
   type OneOffExtra,
 } from "./pricing";
+import { Button } from "../../components/Button";
 
 const CUSTOM = "custom";
 
@@ -113,10 +114,11 @@ export function PriceCalculator() {
         </button>
       </div>
 
+      {/* The two cards side by side from 1280 px; below, each has the full width, so a service's name and price stay whole in its select. */}
       {editing ? (
         <PriceListEditor services={services} onChange={setServices} />
       ) : (
-        <div className="grid gap-6 lg:grid-cols-2">
+        <div className="grid gap-6 xl:grid-cols-2">
           <div className={`${panelClass} min-w-0 space-y-5`}>
             <label className="block">
               <span className={labelClass}>Xizmat turi</span>
@@ -270,13 +272,13 @@ export function PriceCalculator() {
               </>
             )}
 
-            <button
+            <Button
               type="button"
               onClick={run}
-              className="w-full rounded-xl bg-indigo-600 py-3 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+              className="w-full rounded-xl py-3 font-semibold shadow-lg shadow-indigo-500/30"
             >
               Hisoblash
-            </button>
+            </Button>
           </div>
 
           <div className="min-w-0 space-y-6">

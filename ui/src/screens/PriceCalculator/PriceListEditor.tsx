@@ -5,6 +5,7 @@ import { inputClass, labelClass, panelClass } from "../../components/formStyles"
 import { amountValue } from "../../lib/amount";
 import { nextServiceId } from "./priceLists";
 import { money, unitLabel, type CalcService } from "./pricing";
+import { Button } from "../../components/Button";
 
 interface PriceListEditorProps {
   services: CalcService[];
@@ -62,12 +63,12 @@ export function PriceListEditor({ services, onChange }: PriceListEditorProps) {
           <span className={labelClass}>Narxi (so'm)</span>
           <AmountField inputClassName={inputClass} placeholder="1000" value={price} onChange={setPrice} />
         </label>
-        <button
+        <Button
           type="submit"
-          className="flex items-center justify-center gap-1 rounded-xl bg-indigo-600 px-4 py-2.5 font-semibold text-white hover:bg-indigo-700"
+          className="flex items-center justify-center gap-1 rounded-xl px-4 py-2.5 font-semibold"
         >
           <Plus className="h-4 w-4" /> Qo'shish
-        </button>
+        </Button>
       </form>
 
       <div className="overflow-x-auto">

@@ -1,5 +1,6 @@
 import { ArrowDownRight, ArrowUpRight, PiggyBank, RefreshCw, Wallet } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ClampedText } from "../../components/ClampedText";
 import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
@@ -11,6 +12,8 @@ import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
 import type { Expense, OrderSummary } from "../../lib/records";
 import { uzDate, uzNumber } from "../../lib/uzFormat";
+import { Button } from "../../components/Button";
+import { FlowDirection, Role } from "../../lib/vocabulary";
 
 // The cards and the income panel use the "uz-UZ" grouping; the lists the web view's default.
 const uz = (n: number | null | undefined) => uzNumber(typeof n === "number" && Number.isFinite(n) ? n : 0);
@@ -37,12 +40,12 @@ export function ReportsScreen() {
       console.error(error);
       return;
     }
-    await quietly("get_expenses", { userId: null, role: "admin" }, setExpenses);
+    await quietly("get_expenses", { userId: null, role: Role.admin }, setExpenses);
     await quietly("get_payments_summary", undefined, setSummary);
     await quietly("get_active_orders", undefined, setOrders);
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void load();
   }, [load]);
 
@@ -56,13 +59,13 @@ export function ReportsScreen() {
           <span className="rounded-full bg-slate-100 px-3 py-1 text-sm text-slate-600 dark:bg-slate-800 dark:text-slate-300">
             Oxirgi 30 kun
           </span>
-          <button
+          <Button
             type="button"
             onClick={() => void load()}
-            className="flex items-center gap-2 rounded-xl bg-indigo-600 px-4 py-2 text-sm font-semibold text-white hover:bg-indigo-700"
+            className="flex items-center gap-2 rounded-xl px-4 py-2 text-sm font-semibold"
           >
             <RefreshCw className="h-4 w-4" /> Yangilash
-          </button>
+          </Button>
         </div>
       </div>
 
@@ -119,7 +122,7 @@ export function ReportsScreen() {
           ) : (
             <ul className="max-h-80 space-y-2 overflow-y-auto pr-1">
               {expenses.map((entry) => {
-                const income = entry.type === "kirim";
+                const income = entry.type === FlowDirection.in;
                 return (
                   <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
                     <div className="min-w-0">
@@ -148,21 +151,20 @@ export function ReportsScreen() {
         ) : (
           // Every debtor of thousands of open orders, only those in view in the page.
           <WindowedTable
-            columns={["Mijoz / Kompaniya", "Buyurtma ID", "Umumiy Summa", "Qoldiq Qarz"]}
             rows={debtors}
             rowKey={(order) => order.id}
             empty={null}
             viewHeight={480}
-            renderCells={(order) => (
-              <>
-                <td className="max-w-xs px-3 py-2 font-medium">
-                  <ClampedText text={order.customer_name} as="div" />
-                </td>
-                <td className="px-3 py-2">{`#${order.id}`}</td>
-                <td className="px-3 py-2">{grouped(order.total_amount)}</td>
-                <td className="px-3 py-2 font-semibold text-rose-600 dark:text-rose-400">{`${grouped(order.debt_amount)} so'm`}</td>
-              </>
-            )}
+            columns={[
+              { header: "Mijoz / Kompaniya", className: "max-w-xs px-3 py-2 font-medium", cell: (order) => <ClampedText text={order.customer_name} as="div" /> },
+              { header: "Buyurtma ID", className: "px-3 py-2", cell: (order) => `#${order.id}` },
+              { header: "Umumiy Summa", className: "px-3 py-2", cell: (order) => grouped(order.total_amount) },
+              {
+                header: "Qoldiq Qarz",
+                className: "px-3 py-2 font-semibold text-rose-600 dark:text-rose-400",
+                cell: (order) => `${grouped(order.debt_amount)} so'm`,
+              },
+            ]}
           />
         )}
       </div>
@@ -182,15 +184,14 @@ interface CardProps {
 function Card({ testId, label, value, note, icon, look }: CardProps) {
   return (
     <div className={panelClass} data-testid={testId}>
+      {/* The figure has the card's whole width under its label and icon: at 1024 px a third of the screen holds eight digits on one line. */}
       <div className="flex items-start justify-between gap-3">
-        <div className="min-w-0">
-          <p className="text-sm text-slate-500 dark:text-slate-400">{label}</p>
-          <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
-            <GroupedDigits text={value} />
-          </p>
-        </div>
+        <p className="min-w-0 text-sm text-slate-500 dark:text-slate-400">{label}</p>
         <span className={`shrink-0 rounded-xl p-2.5 ${look}`}>{icon}</span>
       </div>
+      <p data-testid={`${testId}-value`} className="mt-1 text-2xl font-bold text-slate-900 dark:text-white">
+        <GroupedDigits text={value} />
+      </p>
       <p className="mt-3 text-xs text-slate-500 dark:text-slate-400">{note}</p>
     </div>
   );

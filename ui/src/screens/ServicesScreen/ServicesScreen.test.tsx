@@ -36,6 +36,8 @@ describe("ServicesScreen", () => {
       },
     });
     render(<ServicesScreen />);
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_services"]));
     type("Masalan: Banner (m²)", "Banner");
     type("50000", typed);
     fireEvent.submit(document.querySelector("form")!);
@@ -54,6 +56,8 @@ describe("ServicesScreen", () => {
     const rpc = fakeRpc({ get_services: () => [], create_service: () => 5 });
     render(<ServicesScreen />);
     await waitFor(() => expect(screen.getByText("Xizmatlar topilmadi.")).toBeTruthy());
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_services"]));
     type("Masalan: Banner (m²)", "Banner");
     type("50000", typed);
     fireEvent.submit(document.querySelector("form")!);

@@ -9,6 +9,7 @@ import { WindowedTable } from "../../components/WindowedTable";
 import { amountValue } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzNumber } from "../../lib/uzFormat";
+import { Button } from "../../components/Button";
 
 const input =
   "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
@@ -60,35 +61,30 @@ export function ServicesScreen() {
           <span className={label}>Narxi (so'm)</span>
           <AmountField required value={price} onChange={setPrice} placeholder="50000" inputClassName={input} />
         </label>
-        <button
+        <Button
           type="submit"
           disabled={busy}
-          className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+          className="flex items-center justify-center gap-2 rounded-xl px-5 py-2 font-semibold disabled:cursor-wait disabled:opacity-60"
         >
           <Plus className="h-4 w-4" />
           Qo'shish
-        </button>
+        </Button>
       </form>
       <WindowedTable
         label="Xizmatlar"
-        columns={["Xizmat nomi", "Narxi", "Amal"]}
         rows={services}
         rowKey={(s) => s.id}
         actionsLast
         empty="Xizmatlar topilmadi."
-        renderCells={(s) => (
-          <>
-            <td className="min-w-[8rem] max-w-[28rem] px-3 py-3 font-medium">
-              <ClampedText text={s.name} />
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 font-semibold text-indigo-600 dark:text-indigo-400">
-              {uzNumber(Number(s.price))} so'm
-            </td>
-            <td className="px-3 py-3">
-              {remove.button(s.id)}
-            </td>
-          </>
-        )}
+        columns={[
+          { header: "Xizmat nomi", className: "min-w-[8rem] max-w-[28rem] px-3 py-3 font-medium", cell: (s) => <ClampedText text={s.name} /> },
+          {
+            header: "Narxi",
+            className: "whitespace-nowrap px-3 py-3 font-semibold text-indigo-600 dark:text-indigo-400",
+            cell: (s) => `${uzNumber(Number(s.price))} so'm`,
+          },
+          { header: "Amal", className: "px-3 py-3", cell: (s) => remove.button(s.id) },
+        ]}
       />
       {remove.element}
     </div>

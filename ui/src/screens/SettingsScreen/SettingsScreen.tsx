@@ -4,6 +4,8 @@ import { inputClass, labelClass, panelClass } from "../../components/formStyles"
 import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
+import { Button } from "../../components/Button";
+import { isAdmin } from "../../lib/vocabulary";
 
 /** The folder the pages always name; the local command service places it in the data folder. */
 export const BACKUP_FOLDER = "C:\\backups";
@@ -75,17 +77,17 @@ export function SettingsScreen({ user }: SettingsScreenProps) {
         <h2 className="mb-3 flex items-center gap-2 text-lg font-semibold text-slate-900 dark:text-white">
           <Database className="h-5 w-5 text-indigo-500" /> Ma'lumotlar bazasi
         </h2>
-        <button
+        <Button
           type="button"
           onClick={() => void backup()}
           disabled={backingUp}
-          className="rounded-xl bg-indigo-600 px-5 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-60"
+          className="rounded-xl px-5 py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-60"
         >
           {backingUp ? "Nusxa olinmoqda..." : "Zaxira nusxa yaratish (Backup)"}
-        </button>
+        </Button>
       </div>
 
-      {user.role === "admin" && (
+      {isAdmin(user.role) && (
         <div className={panelClass}>
           <h2 className="mb-3 flex items-center gap-2 text-lg font-semibold text-slate-900 dark:text-white">
             <Archive className="h-5 w-5 text-amber-500" /> Eski ma'lumotlarni arxivlash

@@ -1,5 +1,6 @@
 import { Banknote, History, Pencil, Shield, Trash2, UserPlus, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useRef, useState, type FormEvent } from "react";
+import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { flushSync } from "react-dom";
 import { AmountField } from "../../components/AmountField";
 import { inputClass, labelClass, panelClass } from "../../components/formStyles";
@@ -11,6 +12,7 @@ import type { CommandArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
+import { Button } from "../../components/Button";
 
 export const ROLE_SUGGESTIONS = [
   "Menejer",
@@ -84,7 +86,7 @@ export function StaffScreen() {
     }
   }, []);
 
-  useEffect(() => {
+  useEffectAfterPaint(() => {
     void loadUsers();
   }, [loadUsers]);
 
@@ -262,12 +264,12 @@ export function StaffScreen() {
             <AmountField inputClassName={inputClass} suffix="so'm" required value={form.baseSalary} onChange={set("baseSalary")} />
           </label>
         </div>
-        <button
+        <Button
           type="submit"
-          className="rounded-xl bg-indigo-600 px-6 py-2.5 font-semibold text-white shadow-lg shadow-indigo-500/30 hover:bg-indigo-700"
+          className="rounded-xl px-6 py-2.5 font-semibold shadow-lg shadow-indigo-500/30"
         >
           {editing ? "Saqlash" : "Qo'shish"}
-        </button>
+        </Button>
       </form>
 
       <div className={`${panelClass} overflow-x-auto p-0`}>
@@ -289,12 +291,13 @@ export function StaffScreen() {
                 className={user.id === editingId ? "bg-amber-50 dark:bg-amber-500/10" : undefined}
               >
                 <td className="px-4 py-3 text-slate-500 dark:text-slate-400">{`#${user.id}`}</td>
-                <td className="max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
+                {/* Wide enough for a login on one line; only a longer run than that breaks. */}
+                <td className="min-w-[9.5rem] max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.username}>
                     {user.username}
                   </div>
                 </td>
-                <td className="max-w-xs px-4 py-3 uppercase">
+                <td className="min-w-[7rem] max-w-xs px-4 py-3 uppercase">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.role}>
                     {user.role}
                   </div>

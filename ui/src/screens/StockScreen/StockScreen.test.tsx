@@ -36,6 +36,8 @@ describe("StockScreen", () => {
     ["1 250.5", "metr", 1250.5],
   ])("an opening quantity %j is sent as %s; the unit stays after the save", async (typed, unit, quantity) => {
     render(<StockScreen />);
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_materials"]));
     type("Masalan: Banner (qalin)", "Plyonka");
     fireEvent.change(screen.getByRole("combobox"), { target: { value: unit } });
     expect(screen.getByText(`Qoldiq (${unit})`)).toBeTruthy();
@@ -53,7 +55,8 @@ describe("StockScreen", () => {
     ["-1", NO_NEGATIVE],
   ])("an opening quantity %j is refused under the field and nothing is sent", async (typed, message) => {
     render(<StockScreen />);
-    await act(async () => {});
+    // The list loads once the screen is drawn.
+    await waitFor(() => expect(rpc.commands()).toEqual(["get_materials"]));
     type("Masalan: Banner (qalin)", "Plyonka");
     type("0", typed);
     fireEvent.submit(document.querySelector("form")!);

@@ -8,6 +8,7 @@ import { useSingleFlight } from "../../components/useSingleFlight";
 import { WindowedTable } from "../../components/WindowedTable";
 import { readAmount } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
+import { Button } from "../../components/Button";
 
 const units: { value: string; label: string }[] = [
   { value: "kv.m", label: "kv.m" },
@@ -103,39 +104,48 @@ export function StockScreen() {
             <span className={label}>Qoldiq ({unit})</span>
             <AmountField fraction value={opening} onChange={setOpening} placeholder="0" inputClassName={input} />
           </label>
-          <button
+          <Button
             type="submit"
             disabled={adding.busy}
-            className="flex items-center justify-center gap-2 rounded-xl bg-indigo-600 px-5 py-2 font-semibold text-white hover:bg-indigo-700 disabled:cursor-wait disabled:opacity-60"
+            className="flex items-center justify-center gap-2 rounded-xl px-5 py-2 font-semibold disabled:cursor-wait disabled:opacity-60"
           >
             <Plus className="h-4 w-4" />
             Qo'shish
-          </button>
+          </Button>
         </div>
       </form>
       <WindowedTable
         label="Materiallar"
-        columns={["ID", "Material nomi", "Birligi", "Ombordagi qoldiq", "Amallar"]}
         rows={materials}
         rowKey={(m) => m.id}
         actionsLast
         empty="Omborda hozircha materiallar yo'q. Yuqoridan yangi material qo'shing."
-        renderCells={(m) => (
-          <>
-            <td className="whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400">#{m.id}</td>
-            <td className="min-w-[8rem] max-w-[24rem] px-3 py-3 font-medium">
-              <ClampedText text={m.name} />
-            </td>
-            <td className="px-3 py-3">
-              <span className="rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
+        columns={[
+          { header: "ID", className: "whitespace-nowrap px-3 py-3 font-mono text-xs text-slate-600 dark:text-slate-400", cell: (m) => `#${m.id}` },
+          { header: "Material nomi", className: "min-w-[8rem] max-w-[24rem] px-3 py-3 font-medium", cell: (m) => <ClampedText text={m.name} /> },
+          {
+            header: "Birligi",
+            className: "px-3 py-3",
+            cell: (m) => (
+              // A box of its own: the clamped text inside is a block, beside which an inline badge is drawn as a thin bar.
+              <span className="inline-block max-w-full rounded-md bg-slate-100 px-2 py-0.5 text-xs font-semibold text-slate-600 dark:bg-slate-700 dark:text-slate-300">
                 <ClampedText text={m.unit} lines={1} />
               </span>
-            </td>
-            <td className="whitespace-nowrap px-3 py-3 font-semibold" data-testid="stock">
-              {String(m.stock)} {m.unit}
-            </td>
-            <td className="whitespace-nowrap px-3 py-3">
-              {receiving?.id === m.id ? (
+            ),
+          },
+          {
+            header: "Ombordagi qoldiq",
+            className: "whitespace-nowrap px-3 py-3 font-semibold",
+            testId: "stock",
+            cell: (m) => `${String(m.stock)} ${m.unit}`,
+          },
+          {
+            header: "Amallar",
+            // As wide as the open receipt field, so opening it moves no other column.
+            headerClassName: "w-[12.5rem]",
+            className: "whitespace-nowrap px-3 py-3",
+            cell: (m) =>
+              receiving?.id === m.id ? (
                 <div className="flex items-center gap-1">
                   <AmountField
                     fraction
@@ -143,6 +153,7 @@ export function StockScreen() {
                     ariaLabel="Kirim miqdori"
                     value={receiving.quantity}
                     onChange={(quantity) => setReceiving({ id: m.id, quantity })}
+                    onEnter={() => void receive()}
                     inputClassName={`${input} w-24`}
                   />
                   <button
@@ -174,10 +185,9 @@ export function StockScreen() {
                   </button>
                   {remove.button(m.id)}
                 </div>
-              )}
-            </td>
-          </>
-        )}
+              ),
+          },
+        ]}
       />
       {remove.element}
     </div>

@@ -1,0 +1,285 @@
+// The dialogs and the keyboard in the real window: WebKitGTK under Xvfb with
+// openbox, every click and key an X event (xdotool), the page read through
+// WebKitWebDriver and the X screen. The blur behind a dialog never outlives
+// it, whatever the theme does meanwhile; the keyboard never loses its place.
+
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { adminPassword, sleep } from "../lib/harness.mjs";
+import { openWindow, waitUntil } from "../lib/webdriver.mjs";
+
+const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
+
+let window;
+let session;
+let openbox;
+let xenv;
+
+before(async () => {
+  window = await openWindow("dialogs", "1366x768x24");
+  session = window.session;
+  xenv = { ...process.env, DISPLAY: window.display };
+  openbox = spawn("openbox", [], { env: xenv, stdio: "ignore" });
+  await waitUntil(session, "return !!document.querySelector('input[type=password]')", "the login screen");
+  await sleep(500);
+  mkdirSync(artifacts, { recursive: true });
+});
+
+after(async () => {
+  openbox?.kill();
+  await window?.stop();
+});
+
+async function rpc(command, payload) {
+  const res = await fetch(`http://127.0.0.1:${window.port}/api/rpc`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
+  });
+  return res.json();
+}
+
+async function ok(command, payload) {
+  const reply = await rpc(command, payload);
+  assert.equal(reply.success, true, `${command}: ${JSON.stringify(reply)}`);
+  return reply.data;
+}
+
+const xdo = (...args) => execFileSync("xdotool", args, { env: xenv, encoding: "utf8" });
+const keys = (...names) => xdo("key", "--delay", "80", ...names);
+const type = (text) => xdo("type", "--delay", "40", text);
+
+/** Where the page's (0, 0) lies on the X screen: the client window's absolute corner (xwininfo), the view at its bottom right. */
+async function pageOrigin() {
+  const id = xdo("search", "--onlyvisible", "--name", "^Brovan Telsima$").trim().split("\n")[0];
+  const info = execFileSync("xwininfo", ["-id", id], { env: xenv, encoding: "utf8" });
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
+  const inner = await session.execute("return { w: innerWidth, h: innerHeight }");
+  return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
+}
+
+/** An X click on the centre of the first element `selector` finds whose text holds `text` (any, without it). */
+async function click(selector, text) {
+  const find = `const [selector, text] = arguments;
+    const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));`;
+  const found = await session.execute(`${find} if (el) el.scrollIntoView({ block: "center" }); return !!el;`, [selector, text]);
+  assert.ok(found, `nothing to click at ${selector} ${text ?? ""}`);
+  await sleep(250); // the scroll lands before the element is measured
+  const at = await session.execute(`${find} const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector, text]);
+  const origin = await pageOrigin();
+  xdo("mousemove", String(Math.round(origin.x + at.x)), String(Math.round(origin.y + at.y)), "click", "1");
+}
+
+const ADD_CUSTOMER = "return [...document.querySelectorAll('main button')].some((b) => b.textContent.includes(\"Yangi qo'shish\"))";
+const active = () => session.execute("const a = document.activeElement; return a ? (a.getAttribute('aria-label') ?? a.getAttribute('placeholder') ?? a.textContent.trim().slice(0, 40) ?? a.tagName) : null");
+const shot = (name) => writeFileSync(join(artifacts, `window-dialogs-${name}.png`), execFileSync("import", ["-window", "root", "png:-"], { env: xenv, maxBuffer: 64 << 20 }));
+
+/** waitUntil, with a picture of the screen when it never happens. */
+async function until(script, what) {
+  try {
+    await waitUntil(session, script, what);
+  } catch (error) {
+    shot(`failed-${what.replace(/\W+/g, "-")}`);
+    throw error;
+  }
+}
+
+/**
+ * How sharp the page's sidebar is on the X screen: the count of pixel pairs
+ * side by side whose grey differs by more than 90. Its menu's text gives
+ * hundreds; blurred by 8 px, none.
+ */
+async function sidebarSharpness() {
+  const origin = await pageOrigin();
+  const raw = execFileSync("import", ["-window", "root", "-crop", `200x300+${origin.x + 20}+${origin.y + 90}`, "-depth", "8", "gray:-"], { env: xenv, maxBuffer: 1 << 24 });
+  let edges = 0;
+  for (let y = 0; y < 300; y++) {
+    for (let x = 0; x < 199; x++) if (Math.abs(raw[y * 200 + x] - raw[y * 200 + x + 1]) > 90) edges++;
+  }
+  return edges;
+}
+
+const blurredParts = () =>
+  session.execute("return [...document.querySelectorAll('[data-page]')].filter((el) => getComputedStyle(el).filter !== 'none').map((el) => el.tagName.toLowerCase())");
+
+describe("dialogs in the real window", () => {
+  it("signs in with the keyboard", async () => {
+    await click('input[placeholder="Loginni kiriting"]');
+    await sleep(300);
+    type("admin");
+    keys("Tab");
+    type(adminPassword);
+    keys("Return");
+    await until("return !!document.querySelector('aside [data-tab]')", "the shell");
+    await until(ADD_CUSTOMER, "the desk");
+  });
+
+  it("the blur behind the quick-add dialog goes with it, right after a theme change, in both themes", async () => {
+    const sharp = await sidebarSharpness();
+    assert.ok(sharp > 50, `the sidebar's text before any dialog: ${sharp} edges`);
+    for (let round = 0; round < 4; round++) {
+      const name = `Tez Mijoz ${round}`;
+      await click('[data-testid="theme-switch"]');
+      await sleep(150 + 200 * round);
+      await click("button", "Yangi qo'shish");
+      await until("return document.activeElement?.placeholder === 'Mijoz ismini kiriting...'", "the quick-add name field");
+      type(name);
+      keys("Tab");
+      type(`+99890555000${round}`);
+      keys("Return");
+      await until("return !document.querySelector('[aria-labelledby=quick-add-title]')", "the dialog to close");
+      const stored = await ok("get_customers");
+      assert.ok(stored.some((c) => c.name === name), `${name} stored`);
+      await sleep(1500);
+      const dark = await session.execute("return document.documentElement.classList.contains('dark')");
+      writeFileSync(join(artifacts, `window-blur-after-quick-add-${round}-${dark ? "dark" : "light"}.png`), execFileSync("import", ["-window", "root", "png:-"], { env: xenv, maxBuffer: 64 << 20 }));
+      assert.deepEqual(await blurredParts(), [], `round ${round}: parts still blurred`);
+      assert.equal(await session.execute("return document.documentElement.hasAttribute('data-blurred')"), false);
+      const edges = await sidebarSharpness();
+      assert.ok(edges > sharp / 2, `round ${round} (${dark ? "dark" : "light"}): the sidebar on the screen has ${edges} sharp edges, ${sharp} before`);
+    }
+  });
+
+  it("a service suggestion is taken with the arrow keys and Enter; after the line is added the keyboard is back in the name field", async () => {
+    await ok("create_service", { name: "Banner klassik", price: 45000 });
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    // The desk reads its services when it opens: open it afresh.
+    await session.execute("document.querySelector('[data-tab=\"customers\"]').click()");
+    await until("return !document.querySelector('[data-testid=screen-loading]')", "the customers screen");
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    await until("return [...document.querySelectorAll('#service-names option')].some((o) => o.value === 'Banner klassik')", "the suggestion list");
+    await click('input[aria-label="Xizmat nomi"]');
+    await sleep(300);
+    type("Banner kl");
+    await sleep(600);
+    keys("Down");
+    await sleep(300);
+    keys("Return");
+    await until("return document.querySelector('input[aria-label=\"Xizmat nomi\"]').value === 'Banner klassik'", "the suggestion taken");
+    assert.equal(await session.execute("return document.querySelector('input[aria-label=\"Narxi\"]').value"), "45000");
+    const linesBefore = await session.execute("return document.body.innerText.split('Banner klassik').length");
+    // To the button with Tab (price, quantity, unit, the button), then Enter.
+    keys("Tab", "Tab", "Tab", "Tab");
+    assert.match(await active(), /Savatchaga qo'shish/);
+    keys("Return");
+    await until(`return document.body.innerText.split('Banner klassik').length > ${linesBefore} && document.querySelector('input[aria-label="Xizmat nomi"]').value === ''`, "the line in the cart");
+    assert.equal(await active(), "Xizmat nomi");
+    type("Keyingi");
+    await until("return document.querySelector('input[aria-label=\"Xizmat nomi\"]').value === 'Keyingi'", "the next name typed");
+  });
+
+  it("the assistant's panel opens with the keyboard in its question field", async () => {
+    await click('[data-testid="assistant-open"]');
+    await until("return !!document.querySelector('[data-testid=assistant-panel]')", "the panel");
+    type("salom");
+    await sleep(500);
+    assert.equal(await session.execute("return document.querySelector('[data-testid=assistant-panel] input').value"), "salom");
+    await click('[data-testid="assistant-close"]');
+    await until("return !document.querySelector('[data-testid=assistant-panel]')", "the panel to close");
+  });
+
+  it("Enter in the stock receipt field takes the receipt in", async () => {
+    const id = await ok("create_material", { name: "Vinil plyonka", unit: "m2", initialQuantity: 10 });
+    await session.execute("document.querySelector('[data-tab=\"inventory\"]').click()");
+    await until("return [...document.querySelectorAll('main tr')].some((r) => r.textContent.includes('Vinil plyonka'))", "the stock screen");
+    await session.execute("[...document.querySelectorAll('main tr')].find((r) => r.textContent.includes('Vinil plyonka')).querySelector('button').dataset.receipt = ''");
+    await click("button[data-receipt]");
+    await until("return document.activeElement?.getAttribute('aria-label') === 'Kirim miqdori'", "the receipt field");
+    type("5");
+    keys("Return");
+    const stock = async () => (await ok("get_materials")).find((m) => m.id === id)?.stock;
+    for (let i = 0; i < 50 && (await stock()) !== 15; i++) await sleep(100);
+    assert.equal(await stock(), 15);
+  });
+
+  it("after the manual debt's error card Esc closes the card, then the dialog", async () => {
+    await session.execute("document.querySelector('[data-tab=\"debts\"]').click()");
+    await until("return [...document.querySelectorAll('main button')].some((b) => b.textContent.trim() === \"+ Qo'shish\")", "the debts screen");
+    await click("button", "+ Qo'shish");
+    await until("return !!document.querySelector('[aria-labelledby=manual-debt-title]')", "the manual debt dialog");
+    await session.execute(
+      `const select = document.querySelector('[aria-labelledby=manual-debt-title] select');
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, select.options[1].value);
+      select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    );
+    await click('[aria-labelledby=manual-debt-title] input[placeholder="0"]');
+    await sleep(300);
+    type("5000");
+    keys("Return");
+    await until("return !!document.querySelector('[data-testid=result-toast]')", "the result card");
+    keys("Escape");
+    await sleep(500);
+    assert.equal(await session.execute("return !!document.querySelector('[data-testid=result-toast]')"), false, "the card answers Esc");
+    assert.equal(await session.execute("return !!document.querySelector('[aria-labelledby=manual-debt-title]')"), true, "the dialog stays under it");
+    keys("Escape");
+    await until("return !document.querySelector('[aria-labelledby=manual-debt-title]')", "the dialog to answer Esc");
+    assert.deepEqual(await blurredParts(), []);
+  });
+
+  it("no scroll bar of the page is painted over an open dialog", async () => {
+    const customer = (await ok("get_customers"))[0].id;
+    for (let i = 0; i < 25; i++) await ok("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 20000 }], paymentType: "nasiya", initialPayment: 0 });
+    await session.execute("document.querySelector('[data-tab=\"customers\"]').click()");
+    await until("return !document.querySelector('[data-testid=screen-loading]')", "the customers screen");
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    await until("return document.querySelectorAll('button[aria-label=Tahrirlash]').length > 10", "the active list");
+    // The list scrolled a little, as a person does before opening a row: its bar is drawn.
+    const scrolled = await session.execute(
+      `const list = document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto');
+      list.scrollIntoView({ block: "end" });
+      list.scrollTop = 120;
+      return list.scrollTop;`,
+    );
+    assert.ok(scrolled > 0);
+    await sleep(300);
+    await session.execute("[...document.querySelectorAll('button[aria-label=Tahrirlash]')].find((b) => b.getBoundingClientRect().top > 100).click()");
+    await until("return !!document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog");
+    await sleep(1500);
+    const card = await session.execute("const r = document.querySelector('[aria-labelledby=order-edit-title]').getBoundingClientRect(); return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) }");
+    const origin = await pageOrigin();
+    const raw = execFileSync("import", ["-window", "root", "-crop", `${card.w - 8}x${card.h - 8}+${origin.x + card.x + 4}+${origin.y + card.y + 4}`, "-depth", "8", "gray:-"], { env: xenv, maxBuffer: 1 << 26 });
+    const w = card.w - 8;
+    const h = card.h - 8;
+    // A scroll thumb is a column of another grey than the card, some 150 px
+    // long; the card's own lines are field borders, none as tall as 120 px.
+    const card0 = raw[20 * w + 20];
+    let longest = 0;
+    for (let x = 0; x < w; x++) {
+      let run = 0;
+      for (let y = 0; y < h; y++) {
+        run = Math.abs(raw[y * w + x] - card0) > 20 ? run + 1 : 0;
+        longest = Math.max(longest, run);
+      }
+    }
+    shot("edit-dialog-over-the-list");
+    assert.ok(longest < 120, `a column ${longest} px long of another grey inside the dialog`);
+    assert.equal(await session.execute("return document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto').scrollTop"), scrolled);
+    keys("Escape");
+    await until("return !document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog to close");
+    assert.equal(await session.execute("return document.querySelector('button[aria-label=Tahrirlash]').closest('.overflow-auto').scrollTop"), scrolled, "the list keeps its place");
+  });
+
+  it("a message box takes the keyboard: Esc closes it, and focus goes back to the field it came from", async () => {
+    const customer = (await ok("get_customers"))[0].id;
+    const order = await ok("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 20000 }], paymentType: "nasiya", initialPayment: 0 });
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    await until("return !!document.querySelector('[data-testid=payment-panel]')", "the desk");
+    await click('[data-testid=payment-panel] input[placeholder="Masalan: 1024"]');
+    await sleep(300);
+    type(String(order));
+    keys("Tab");
+    type("5000");
+    keys("Return");
+    await until("return !!document.querySelector('[role=alertdialog]')", "the message box");
+    const row = (await ok("get_active_orders")).find((o) => o.id === order);
+    assert.equal(row.paid_amount, 5000);
+    assert.equal(await active(), "Yaxshi");
+    keys("Escape");
+    await until("return !document.querySelector('[role=alertdialog]')", "the message box to answer Esc");
+    assert.equal(await active(), "0");
+    assert.deepEqual(await blurredParts(), []);
+  });
+});

@@ -1,0 +1,155 @@
+// Texts at 1024x768 in the real window (WebKitGTK): badges, logins, report
+// figures and the designer board's tabs wrap only between words (or after a
+// "_" joining two), never run into what is beside them, and the value or
+// example text of every field and select on the desk, the calculator and the
+// cash book shows whole.
+
+import assert from "node:assert/strict";
+import { after, before, it } from "node:test";
+import { adminPassword } from "../lib/harness.mjs";
+import { openWindow, waitUntil } from "../lib/webdriver.mjs";
+
+let window;
+let session;
+
+const waitFor = (script, what) => waitUntil(session, script, what);
+
+async function rpc(command, payload) {
+  const res = await fetch(`http://127.0.0.1:${window.port}/api/rpc`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
+  });
+  const reply = await res.json();
+  assert.equal(reply.success, true, `${command}: ${JSON.stringify(reply)}`);
+  return reply.data;
+}
+
+before(async () => {
+  window = await openWindow("text-fit", "1024x768x24");
+  session = window.session;
+  await waitFor("return !!document.querySelector('input[type=password]')", "the login screen");
+  const designer = await rpc("create_user", { username: "dilnoza_dizayn", passwordHash: "x", role: "dizayner", baseSalary: 0 });
+  await rpc("create_service", { name: "Banner bosish", price: 25000 });
+  const customer = await rpc("create_customer", { name: "Muxlisa Karimova", phone: "+998901234567", address: "", notes: "" });
+  // Income and spending of eight digits for the report's cards.
+  const assigned = await rpc("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 30_000_000, unit: "dona" }], paymentType: "nasiya", initialPayment: 24_724_539, debtDeadline: "2031-01-01" });
+  await rpc("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 45_000, unit: "dona" }], paymentType: "nasiya", initialPayment: 0, debtDeadline: "2031-01-01" });
+  await rpc("assign_to_designer", { orderId: assigned, designerId: designer });
+  await rpc("create_expense", { amount: 12_345_678, reason: "Ijara", type: "chiqim", user_id: 1 });
+  await session.execute(
+    `const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
+    set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
+    set(document.querySelector('input[type="password"]'), arguments[0]);
+    document.querySelector('button[type="submit"]').click();`,
+    [adminPassword],
+  );
+  await waitFor("return !!document.querySelector('aside [data-tab]')", "the shell");
+  await session.setRect({ x: 0, y: 0, width: 1024, height: 768 });
+  await waitFor("return innerWidth === 1024", "a 1024 px wide page");
+});
+
+after(async () => {
+  await window?.stop();
+});
+
+async function openTab(tab, ready) {
+  await session.execute(`document.querySelector('[data-tab="${tab}"]').click();`);
+  await waitFor("return !document.querySelector('[data-testid=screen-loading]')", `the ${tab} screen`);
+  await waitFor(`return !!document.querySelector(${JSON.stringify(ready)})`, `the ${tab} screen's ${ready}`);
+}
+
+/**
+ * For every element the selector finds: where a line of its drawn text
+ * starts inside a word, and whether what it holds runs past its box.
+ */
+const WORD_BREAKS = `
+  const faults = [];
+  for (const el of document.querySelectorAll(arguments[0])) {
+    if (el.scrollWidth > el.clientWidth + 1) faults.push("runs past its box: " + el.textContent.trim().slice(0, 40));
+    const walk = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    let top = null;
+    let last = "";
+    for (let text = walk.nextNode(); text; text = walk.nextNode()) {
+      for (let i = 0; i < text.length; i++) {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        const r = range.getClientRects()[0];
+        const ch = text.data[i];
+        if (r && top !== null && r.top > top + 2 && !/\\s/.test(ch) && !/[\\s_/]/.test(last)) {
+          faults.push("broken inside a word: " + text.data.slice(Math.max(0, i - 8), i) + "|" + text.data.slice(i, i + 8));
+        }
+        if (r) top = r.top;
+        last = ch;
+      }
+    }
+  }
+  return faults;
+`;
+
+/** Fields and selects whose value (or, when empty, example text) is wider than the room the field gives it. */
+const FIELD_FITS = `
+  const canvas = document.createElement("canvas").getContext("2d");
+  const faults = [];
+  for (const el of document.querySelectorAll(arguments[0])) {
+    if (el.offsetParent === null || ["date", "hidden", "checkbox", "radio"].includes(el.type)) continue;
+    const text = el.tagName === "SELECT" ? el.selectedOptions[0]?.text ?? "" : el.value || el.placeholder;
+    if (!text) continue;
+    const style = getComputedStyle(el);
+    canvas.font = style.font;
+    const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - (el.tagName === "SELECT" ? 16 : 0);
+    const width = canvas.measureText(text).width;
+    if (width > room) faults.push(JSON.stringify(text.slice(0, 40)) + " needs " + Math.round(width) + " px, has " + Math.round(room));
+  }
+  return faults;
+`;
+
+it("at 1024x768 texts wrap between words and every field shows its text whole", async () => {
+  const faults = [];
+  const check = async (where, script, selector) => faults.push(...(await session.execute(script, [selector])).map((f) => `${where}: ${f}`));
+
+  await openTab("orders", "[data-testid=active-orders] tbody tr[data-order-id]");
+  // A chosen customer, credit terms with an initial payment: the desk's fields as a cashier leaves them.
+  await session.execute(`
+    const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true })); };
+    set([...document.querySelectorAll("main select")].find((s) => [...s.options].some((o) => o.value === "nasiya")), "nasiya");`);
+  await waitFor("return !!document.querySelector('main input[placeholder=\"0\"]')", "the initial payment field");
+  await session.execute(`
+    const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
+    set(document.querySelector('main input[placeholder="0"]'), "1500000");
+    const picker = document.querySelector('main input[placeholder^="-- Mijoz"]');
+    picker.focus();
+    picker.click();`);
+  await waitFor("return [...document.querySelectorAll('[role=option]')].some((o) => o.textContent.includes('Muxlisa'))", "the customer list");
+  await session.execute("[...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('Muxlisa')).click()");
+  await waitFor("return [...document.querySelectorAll('main input')].some((i) => i.value.startsWith('Muxlisa'))", "the chosen customer");
+  await check("desk", FIELD_FITS, "main section input, main section select");
+  await check("desk list", WORD_BREAKS, "[data-testid=active-orders] tbody td:nth-child(7) > span");
+
+  await openTab("corporate", "[data-testid=active-orders] tbody tr[data-order-id]");
+  await check("corporate list", WORD_BREAKS, "[data-testid=active-orders] tbody td:nth-child(7) > span");
+
+  await openTab("calculator", "main select");
+  await session.execute(`
+    const select = document.querySelector("main select");
+    const option = [...select.options].find((o) => !o.disabled && /\\d/.test(o.text));
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
+    select.dispatchEvent(new Event("change", { bubbles: true }));`);
+  await check("calculator", FIELD_FITS, "main select, main input");
+
+  await openTab("expenses", "main form input");
+  await check("cash book", FIELD_FITS, "main form input, main form select");
+
+  await openTab("users", "[data-testid=staff-row]");
+  await check("staff", WORD_BREAKS, "[data-testid=staff-row] td:nth-child(2), [data-testid=staff-row] td:nth-child(3)");
+
+  await openTab("reports", "[data-testid=card-income-value]");
+  await waitFor("return document.querySelector('[data-testid=card-income-value]').textContent !== '0'", "the report's figures");
+  await check("reports", WORD_BREAKS, "[data-testid$=-value]");
+
+  await openTab("designers", "[role=tab]");
+  await check("designer board", WORD_BREAKS, "main [role=tab], main article button");
+
+  assert.deepEqual(faults, []);
+});
