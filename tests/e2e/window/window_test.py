@@ -51,13 +51,13 @@ def wait_for(predicate, timeout=20.0, step=0.1, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def start_display():
-    """Our own Xvfb on a free display number, with openbox for the window
-    manager's maximised state and closing."""
+def start_display(size="1600x1200"):
+    """Our own Xvfb of `size` on a free display number, with openbox for the
+    window manager's maximised state and closing."""
     for n in range(90, 190):
         if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
             continue
-        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}") or xvfb.poll() is not None,
@@ -97,6 +97,7 @@ class Run:
             "BROVAN_INITIAL_ADMIN_PASSWORD": "tulip482",
         })
         self.env.update(env_extra or {})
+        self.port = int(self.env["BROVAN_COMMAND_SERVICE_PORT"])
         self.proc = None
 
     @property
@@ -276,6 +277,120 @@ class WebDriver:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+
+
+class OwnDisplay:
+    """A display of its own size for the tests inside the block: the helpers
+    above (x, Screen, Run) draw on it while it is open."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __enter__(self):
+        global DISPLAY
+        self.kept = DISPLAY
+        DISPLAY, self.procs = start_display(self.size)
+        return self
+
+    def __exit__(self, *exc):
+        global DISPLAY
+        for proc in self.procs:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        DISPLAY = self.kept
+
+
+class Probe:
+    """A start of the executable under WebDriver in a data folder that a
+    plain start then uses. It signs in and sets the theme in the pages'
+    storage, and counts the Tab keys from a sidebar entry to an element: a
+    plain start (where window.print() opens GTK's dialog, which it does not
+    under automation) is then driven by X clicks and keys alone."""
+
+    def __init__(self, data_home, port, theme, seed):
+        self.run = Run(data_home=data_home,
+                       env_extra={"BROVAN_ALLOW_AUTOMATION": "1",
+                                  "BROVAN_COMMAND_SERVICE_PORT": str(port)})
+        self.wd = WebDriver(self.run)
+        wait_for(lambda: self.wd.script("return document.readyState") == "complete",
+                 what="the page")
+        self.seeded = seed(self.run)
+        user = self.run.rpc("login_user", {"username": "admin", "passwordHash": "tulip482"})
+        self.wd.script("localStorage.setItem('currentUser', arguments[0]);"
+                       "localStorage.setItem('theme', arguments[1]); location.reload();",
+                       json.dumps(user[1]["data"]), theme)
+        wait_for(lambda: self.wd.script("return !!document.querySelector('nav [data-tab]')"),
+                 what="the signed-in shell")
+        self.origin = view_origin(self.wd)
+        time.sleep(3)  # what loads after the shell (notices, lists) is in
+
+    def centre(self, css):
+        """The X screen point at the centre of the first element `css` names."""
+        left, top, right, bottom = screen_box(self.wd, self.origin, css)
+        return (left + right) // 2, (top + bottom) // 2
+
+    def tabs_to(self, tab, ready_css, target_js):
+        """(the sidebar entry's point, how many Tab keys then reach the
+        element for which `target_js`, given `el`, is true)."""
+        at = self.centre(f'nav [data-tab="{tab}"]')
+        click(*at)
+        wait_for(lambda: self.wd.script("return !!document.querySelector(arguments[0])",
+                                        ready_css), what=ready_css)
+        time.sleep(2.5)  # as long as the plain start waits: the desk drawn whole
+        for n in range(1, 300):
+            x("xdotool", "key", "Tab")
+            if self.wd.script(f"const el = document.activeElement; return !!({target_js});"):
+                return at, n
+        raise AssertionError(f"no Tab reaches {target_js}")
+
+    def close(self):
+        """Ends the session, which ends the executable WebDriver started."""
+        self.wd.close()
+        wait_for(lambda: window_id() is None, what="the probed window to close")
+        shutil.rmtree(self.run.tmp, ignore_errors=True)
+
+
+def view_origin(wd):
+    """Where the web view's top left corner lies on the X screen."""
+    wd.script("const d = document.createElement('div'); d.id = 'probe-corner';"
+              "d.style = 'position:fixed;left:0;top:0;width:60px;height:6px;"
+              "z-index:2147483647;background:rgb(1,254,3)';"
+              "document.body.appendChild(d);")
+    top, left = wait_for(lambda: (Screen().rows_with_run((1, 254, 3), 60) or [None])[0],
+                         what="the view's corner")
+    wd.script("document.getElementById('probe-corner').remove()")
+    return left, top
+
+
+def screen_box(wd, origin, css):
+    """(left, top, right, bottom) on the X screen of the first element `css` names."""
+    r = wd.script("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                  "return [r.left, r.top, r.right, r.bottom];", css)
+    return (int(origin[0] + r[0]), int(origin[1] + r[1]), int(origin[0] + r[2]),
+            int(origin[1] + r[3]))
+
+
+def tab_keys(n):
+    if n > 0:
+        x("xdotool", "key", "--delay", "40", *["Tab"] * n)
+
+
+def distinct_colours(screen, box, step=3):
+    """How many colours the screen shows inside box (left, top, right, bottom), sampled."""
+    seen = set()
+    for py in range(box[1], box[3], step):
+        for px in range(box[0], box[2], step):
+            seen.add(screen.pixel(px, py))
+    return len(seen)
+
+
+def window_geometry(wid):
+    geo = x("xwininfo", "-id", wid)
+    val = lambda k: int(re.search(rf"{k}:\s+(-?\d+)", geo).group(1))
+    return val("Absolute upper-left X"), val("Absolute upper-left Y"), val("Width"), val("Height")
 
 
 class WindowTest(unittest.TestCase):
@@ -778,6 +893,274 @@ class WindowTest(unittest.TestCase):
         finally:
             run.stop()
 
+    def test_deadline_typed_in_part_is_refused_and_a_whole_one_is_kept(self):
+        """The desk's "Muddat" typed with X keys: empty it draws no date; only
+        the day typed, the save is refused with the message under the field and
+        no order is stored; typed whole, the order keeps it and the field is
+        empty again for the next order."""
+        field = 'input[type="datetime-local"]'
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                run = Run(env_extra={"BROVAN_ALLOW_AUTOMATION": "1"})
+                wd = WebDriver(run)
+                try:
+                    wait_for(lambda: wd.script("return document.readyState") == "complete",
+                             what="the page")
+                    customer = run.rpc("create_customer", {"name": "Muddat Mijoz",
+                                                           "phone": "+998901117788",
+                                                           "address": "", "notes": ""})[1]["data"]
+                    user = run.rpc("login_user", {"username": "admin",
+                                                  "passwordHash": "tulip482"})[1]["data"]
+                    wd.script("localStorage.setItem('currentUser', arguments[0]);"
+                              "localStorage.setItem('theme', arguments[1]); location.reload();",
+                              json.dumps(user), theme)
+                    wait_for(lambda: wd.script("return !!document.querySelector(arguments[0])",
+                                               field), what="the desk's deadline field")
+                    origin = view_origin(wd)
+
+                    def orders():
+                        with sqlite3.connect(run.db_path) as db:
+                            return db.execute("SELECT customer_id, deadline FROM orders "
+                                              "ORDER BY id").fetchall()
+
+                    def field_colours():
+                        left, top, right, bottom = screen_box(wd, origin, field)
+                        return distinct_colours(Screen(), (left + 6, top + 6, right - 6,
+                                                           bottom - 6), step=1)
+
+                    def focus(css):
+                        wd.script("document.querySelector(arguments[0]).focus()", css)
+                        time.sleep(0.3)
+
+                    def fill_order():
+                        picked = ("return document.querySelector('[aria-label=\"Mijozni tanlang\"]')"
+                                  ".value === 'Muddat Mijoz (+998901117788)'")
+                        for _ in range(3):  # keys typed into a busy window can miss the list
+                            focus('[aria-label="' + "Mijozni tanlang" + '"]')
+                            type_text("7788")
+                            time.sleep(1)
+                            keys("Down", "Return")
+                            time.sleep(0.5)
+                            if wd.script(picked):
+                                break
+                            keys("Escape")
+                        focus('[aria-label="Xizmat nomi"]')
+                        type_text("A4 Oq-qora nusxa")
+                        keys("Return")
+                        try:
+                            wait_for(lambda: wd.script(
+                                "return document.querySelector('[aria-label=\"Mijozni tanlang\"]')"
+                                ".value === 'Muddat Mijoz (+998901117788)' && !document.body"
+                                ".innerText.includes(\"Savatcha bo'sh\")"),
+                                what="the customer and the line")
+                        except AssertionError:
+                            if ARTIFACTS:
+                                x("import", "-window", "root",
+                                  os.path.join(ARTIFACTS, f"deadline-order-{theme}.png"))
+                            raise
+
+                    def save():
+                        wd.script("[...document.querySelectorAll('button')].find(b => b.textContent"
+                                  ".includes('Buyurtmani Tasdiqlash')).dataset.saveButton = '1'")
+                        left, top, right, bottom = screen_box(wd, origin, "[data-save-button]")
+                        click((left + right) // 2, (top + bottom) // 2)
+
+                    def state():
+                        return wd.script(
+                            "const f = document.querySelector(arguments[0]);"
+                            "return [f.value, f.validity.badInput, f.hasAttribute('data-empty'),"
+                            " f.getAttribute('aria-invalid'),"
+                            " document.querySelector('[data-testid=deadline-problem]')?.textContent ?? null];",
+                            field)
+
+                    def toast_gone():
+                        wait_for(lambda: wd.script("return !document.querySelector('[role=status]')"),
+                                 timeout=15, what="the result card to close itself")
+                        wait_for(lambda: wd.script(
+                            "return ![...document.querySelectorAll('body *')]"
+                            ".some(e => getComputedStyle(e).filter.includes('blur'))"),
+                            timeout=15, what="the desk without the card's blur")
+                        time.sleep(0.5)
+
+                    message = ("Muddat to'liq kiritilmagan: sanani va vaqtni to'liq yozing "
+                               "yoki maydonni tozalang.")
+                    time.sleep(1)
+                    # Empty, the field is a blank box: no faint date and time in it.
+                    self.assertLessEqual(field_colours(), 4)
+                    fill_order()
+                    focus(field)
+                    type_text("20")
+                    save()  # the click leaves the field first
+                    wait_for(lambda: state()[4] is not None, what="the deadline's message")
+                    self.assertEqual(state(), ["", True, False, "true", message])
+                    self.assertIn(message, wd.script("return document.body.innerText"))
+                    toast_gone()
+                    if ARTIFACTS:
+                        x("import", "-window", "root",
+                          os.path.join(ARTIFACTS, f"deadline-refused-{theme}.png"))
+                    self.assertEqual(orders(), [])
+                    self.assertGreater(field_colours(), 4)  # what was typed stays shown
+
+                    # Typed whole: day, month, year, hours, minutes.
+                    focus(field)
+                    for part in ("20", "12", "2026", "14", "45"):
+                        type_text(part)
+                        keys("Right")
+                    try:
+                        wait_for(lambda: state()[0] == "2026-12-20T14:45", timeout=5,
+                                 what=f"the whole deadline, not {state()}")
+                    finally:
+                        if ARTIFACTS:
+                            x("import", "-window", "root",
+                              os.path.join(ARTIFACTS, f"deadline-whole-{theme}.png"))
+                    save()
+                    wait_for(lambda: len(orders()) == 1, what="the order")
+                    self.assertEqual(orders(), [(customer, "2026-12-20T14:45")])
+                    wait_for(lambda: state() == ["", False, True, None, None],
+                             what=f"the emptied field, not {state()}")
+                    # (The desk stays blurred after this card for now, so the field is read
+                    # from the page: its text is drawn transparent, as at the start.)
+                    self.assertEqual(wd.script("return getComputedStyle(document.querySelector("
+                                               "arguments[0])).color", field), "rgba(0, 0, 0, 0)")
+
+                finally:
+                    wd.close()
+                    run.stop()
+
+    def test_every_printed_form_is_one_a4_sheet_with_its_signatures(self):
+        """Counter contracts of 1, 3 and 12 lines, the corporate contract and
+        the corporate receipt of a row payment, for a 300-character customer
+        name and a 10,000-character one with
+        markup and emoji, in both themes, at 1024 x 768 and 1920 x 1080:
+        printed through GTK's dialog with X keys, each is one A4 sheet that
+        holds its signature blocks. While the dialog is open the window
+        behind it goes on drawing the desk."""
+        long_name = ("Toshkent Reklama Bosmaxonasi " * 11)[:300]
+        bad_name = ("<b>Qalin</b> <i>yotiq</i> &amp; 🎨🖨️✅ Mijoz_nomi_uzun " * 250)[:10000]
+        pos_signs = ("Rahbar / Imzo:", "Buyurtmachi Imzosi:", "IJROCHI", "BUYURTMACHI")
+
+        def seed(run):
+            def ok(command, payload):
+                reply = run.rpc(command, payload)[1]
+                self.assertTrue(reply["success"], reply)
+                return reply["data"]
+            wait_for(lambda: run.rpc("get_users")[1].get("success"), what="the service")
+            names = {"long": ok("create_customer", {"name": long_name, "phone": "+998901110022",
+                                                    "address": "", "notes": ""}),
+                     "bad": ok("create_customer", {"name": bad_name, "phone": "+998901110033",
+                                                   "address": "", "notes": ""})}
+            orders = {}
+            for key, who, lines in (("one", "long", 1), ("three", "long", 3),
+                                    ("twelve", "long", 12), ("bad", "bad", 3)):
+                orders[key] = ok("create_order", {
+                    "customerId": names[who], "paymentType": "nasiya", "initialPayment": 0,
+                    "items": [{"service_id": 1, "quantity": i + 1, "price": 1000 * (i + 1)}
+                              for i in range(lines)]})
+                # Paid a little already: the payments below leave each row as it is.
+                ok("add_payment", {"orderId": orders[key], "amount": 1, "paymentType": "Naqd"})
+            return orders
+
+        row_print = "el.closest('[data-order-id=\"{}\"]') && el.title === 'Shartnomani Pechat Qilish'"
+        row_pay = "el.closest('[data-order-id=\"{}\"]') && el.textContent.trim() === \"To'lov\""
+        # (desk, order, what is pressed, amount paid, signature texts, the desk's own text)
+        plan = [
+            ("orders", "one", row_print, None, pos_signs, "TO'LANDI:"),
+            ("orders", "three", row_print, None, pos_signs, "TO'LANDI:"),
+            ("orders", "twelve", row_print, None, pos_signs, "TO'LANDI:"),
+            ("orders", "bad", row_print, None, pos_signs, "TO'LANDI:"),
+            ("corporate", "bad", row_print, None, pos_signs, "JAMI SUMMA:"),
+            ("corporate", "three", row_pay, 500, pos_signs, "JAMI SUMMA:"),
+        ]
+        sizes = os.environ.get("PRINT_TEST_SIZES", "1024x768 1920x1080").split()
+        for size in sizes:
+            with OwnDisplay(size):
+                for theme in os.environ.get("PRINT_TEST_THEMES", "light dark").split():
+                    with self.subTest(size=size, theme=theme):
+                        self.print_plan(size, theme, seed, plan)
+
+    def print_plan(self, size, theme, seed, plan):
+        home = tempfile.mkdtemp(prefix="brovan-e2e-print-")
+        port = free_port()
+        try:
+            probe = Probe(home, port, theme, seed)
+            orders = probe.seeded
+            steps = []
+            try:
+                for desk, key, target, amount, signs, own in plan:
+                    ready = f'[data-order-id="{orders[key]}"]'
+                    at, n = probe.tabs_to(desk, ready, target.format(orders[key]))
+                    steps.append((desk, key, at, n, amount, signs, own))
+            finally:
+                probe.close()
+
+            run = Run(data_home=home, env_extra={"BROVAN_COMMAND_SERVICE_PORT": str(port)}).start()
+            try:
+                wid = wait_for(window_id, what="the window")
+                wait_for(lambda: run.rpc("get_users")[1].get("success"), what="the service")
+                time.sleep(6)  # the signed-in desk, drawn
+                pdf = os.path.join(run.tmp, "output.pdf")
+                for i, (desk, key, at, n, amount, signs, own) in enumerate(steps):
+                    what = f"{size} {theme} {desk} #{orders[key]} ({key})"
+                    click(*at)
+                    time.sleep(2.5)
+                    tab_keys(n)
+                    if amount is not None and desk == "orders":
+                        type_text(str(orders[key]))
+                        keys("Tab", "ctrl+a")
+                        type_text(str(amount))
+                        keys("Tab", "Tab", "Return")
+                    else:
+                        keys("Return")
+                        if amount is not None:
+                            time.sleep(1.0)  # the payment dialog, its amount field focused
+                            type_text(str(amount))
+                            keys("Return")
+                    try:
+                        dialog = wait_for(lambda: transient_windows(wid), timeout=20,
+                                          what=f"the print dialog for {what}")[0]
+                    except AssertionError:
+                        if ARTIFACTS:
+                            x("import", "-window", "root",
+                              os.path.join(ARTIFACTS, f"print-missing-{size}-{theme}-{i}.png"))
+                        raise
+                    time.sleep(1.5)
+                    during = Screen()
+                    if ARTIFACTS and i in (0, len(steps) - 1):
+                        x("import", "-window", "root",
+                          os.path.join(ARTIFACTS, f"print-dialog-{size}-{theme}-{i}.png"))
+                    # Beside the dialog the window still shows the desk, not a blank.
+                    dx, dy, dw, dh = window_geometry(dialog)
+                    side = (0, 40, max(dx - 10, 60), during.height - 10)
+                    self.assertGreater(distinct_colours(during, side), 20,
+                                       f"{what}: the window behind the print dialog is blank")
+                    keys("Down", "Return")
+                    wait_for(lambda: not transient_windows(wid) and os.path.exists(pdf),
+                             what=f"the printed file of {what}")
+
+                    def printed():  # pdfinfo fails on a file still being written
+                        out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+                        return out.returncode == 0 and out.stdout
+                    info = wait_for(printed, what=f"the whole printed file of {what}")
+                    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                                          text=True).stdout
+                    if ARTIFACTS:
+                        name = f"print-{size}-{theme}-{i}-{desk}-{key}"
+                        shutil.copy(pdf, os.path.join(ARTIFACTS, name + ".pdf"))
+                    os.remove(pdf)  # else GTK asks before writing over it
+                    self.assertIn("Page size:       595 x 842 pts (A4)", info, what)
+                    self.assertIn("Pages:           1\n", info, what)
+                    for sign in signs + (own,):
+                        self.assertIn(sign, text, f"{what}: {sign!r} on the sheet")
+                    if amount is not None:
+                        with sqlite3.connect(run.db_path) as db:
+                            paid = db.execute("SELECT amount FROM payments WHERE order_id = ? "
+                                              "ORDER BY id DESC LIMIT 1", (orders[key],)).fetchone()
+                        self.assertEqual(paid, (amount,), what)
+            finally:
+                run.stop()
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
     def test_bridge_and_link_opener_in_the_real_window(self):
         run = Run(env_extra={"BROVAN_ALLOW_AUTOMATION": "1"})
         # The system's default handler for web links is a test program that
@@ -917,7 +1300,7 @@ def main():
     if a.artifacts:
         ARTIFACTS = a.artifacts
         os.makedirs(ARTIFACTS, exist_ok=True)
-    DISPLAY, procs = start_display()
+    DISPLAY, procs = start_display(os.environ.get("WINDOW_TEST_SCREEN", "1600x1200"))
     try:
         prog = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
         ok = prog.result.wasSuccessful()

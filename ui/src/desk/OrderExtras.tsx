@@ -1,13 +1,16 @@
+import { DeadlineField } from "../components/DeadlineField";
 import type { User } from "../lib/types";
 import { fieldClass } from "./ItemEntry";
 
 export interface OrderExtrasValue {
   deadline: string;
+  /** Some parts of the deadline typed and not all: the order may not be saved. */
+  deadlineIncomplete?: boolean;
   designerId: string;
   task: string;
 }
 
-export const emptyExtras: OrderExtrasValue = { deadline: "", designerId: "", task: "" };
+export const emptyExtras: OrderExtrasValue = { deadline: "", deadlineIncomplete: false, designerId: "", task: "" };
 
 interface OrderExtrasProps {
   value: OrderExtrasValue;
@@ -26,7 +29,12 @@ export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
       <div className="grid gap-3 @md:grid-cols-2">
       <label className="block">
         <span className={label}>Muddat (Tayyor bo'lishi)</span>
-        <input type="datetime-local" value={value.deadline} onChange={(e) => set({ deadline: e.target.value })} className={fieldClass} />
+        <DeadlineField
+          value={value.deadline}
+          incomplete={value.deadlineIncomplete ?? false}
+          onChange={(deadline, deadlineIncomplete) => set({ deadline, deadlineIncomplete })}
+          inputClassName={fieldClass}
+        />
       </label>
       <label className="block">
         <span className={label}>Dizaynerga biriktirish (ixtiyoriy)</span>

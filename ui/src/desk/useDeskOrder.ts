@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { emptyExtras, type OrderExtrasValue } from "./OrderExtras";
 import type { CommandArgs } from "../lib/commands";
@@ -38,6 +39,7 @@ export function useDeskOrder<L>() {
     flight.run(async () => {
       if (customerId === "") return o.toast.fail(o.noCustomerMessage);
       if (cart.length === 0) return o.toast.fail("Savatcha bo'sh! Xizmat qo'shing.");
+      if (extras.deadlineIncomplete) return o.toast.fail(DEADLINE_INCOMPLETE);
       const problem = o.problem?.() ?? "";
       if (problem !== "") return o.toast.fail(problem);
       let id: number;

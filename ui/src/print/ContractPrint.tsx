@@ -16,22 +16,6 @@ interface ContractPrintProps {
 
 const BLANK_NAME = "_________________________________";
 
-// While the contract is shown it owns the printed page: no page margin, its own inner margins.
-const PRINT_RULES = `@media print {
-  @page { size: auto; margin: 0; }
-  body { background: #fff !important; }
-  #print-section {
-    position: absolute !important;
-    top: 0 !important;
-    left: 0 !important;
-    width: 100% !important;
-    margin: 0 !important;
-    padding: 15mm 20mm !important;
-    box-sizing: border-box !important;
-  }
-  #print-section .contract-body { width: 100% !important; }
-}`;
-
 const looks = {
   pos: { body: "text-[12px] leading-[1.3]", title: "text-sm", date: "text-[12px]", gap: "space-y-1", sign: "w-24", cell: "px-2 py-0.5" },
   corporate: { body: "text-[13px] leading-normal", title: "text-lg", date: "text-sm", gap: "space-y-4", sign: "w-40", cell: "px-2 py-1" },
@@ -47,7 +31,6 @@ export function ContractPrint({ data, customers, variant }: ContractPrintProps) 
 
   return (
     <div className={`contract-body bg-white text-black ${look.body} ${look.gap}`} data-variant={variant}>
-      <style>{PRINT_RULES}</style>
       {logoShown && (
         <img
           src="/brovantelsima LOGOO.svg"

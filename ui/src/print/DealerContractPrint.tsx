@@ -16,7 +16,7 @@ export function DealerContractPrint({ data, customers }: DealerContractPrintProp
   const cell = "border border-black px-2 py-1";
 
   return (
-    <div className="mx-auto max-w-4xl bg-white p-8 text-black">
+    <div className="mx-auto max-w-4xl bg-white p-8 text-black print:p-0">
       <div className="text-center">
         <h1 className="text-xl font-bold uppercase">Xizmat Ko'rsatish Shartnomasi</h1>
         <p>Buyurtma ID: #{data.id}</p>

@@ -1,42 +1,50 @@
 import type { ReactNode } from "react";
+import { createPortal } from "react-dom";
 
-// WebKitGTK (the window) paginates the whole laid-out page: the invisible
-// screen behind the block, its full-height shells and a block exactly one
-// sheet high each ran a one-page contract onto a second, blank sheet. While
-// the block is shown, only it and what holds it take room in print.
+// WebKitGTK (the window) paginates the whole laid-out page: the screen behind
+// the block, its full-height shells and the offsets of whatever holds the
+// block each pushed a one-page contract, or its signatures, onto a second
+// sheet. So the block is the body's own child, and in print the only thing
+// shown: it starts at the sheet's top edge and carries the page margins.
+// (WebKitGTK reads no @page margin; the window offers A4 without margins.)
 const ONE_SHEET_RULES = `@media print {
-  body *:not(:has(#print-section)):not(#print-section):not(#print-section *) { display: none !important; }
-  .min-h-screen { min-height: 0 !important; }
-  #print-section { min-height: 0 !important; zoom: var(--print-fit, 1); }
+  @page { size: auto; margin: 0; }
+  html, body { background: #fff !important; margin: 0 !important; padding: 0 !important; min-height: 0 !important; height: auto !important; overflow: visible !important; }
+  body > *:not(#print-section) { display: none !important; }
+  #print-section { width: 100% !important; margin: 0 !important; padding: 15mm 20mm !important; box-sizing: border-box !important; overflow-wrap: anywhere; zoom: var(--print-fit, 1); }
 }`;
 
 /** The desk's print block: invisible on screen, the only thing on the printed page. */
 export function PrintBlock({ children }: { children: ReactNode }) {
-  return (
+  return createPortal(
     <div id="print-section" className="hidden print:block">
       <style>{ONE_SHEET_RULES}</style>
       {children}
-    </div>
+    </div>,
+    document.body,
   );
 }
 
 export const PRINT_DELAY_MS = 500;
 
-// An A4 sheet's height in CSS pixels, less a little for the web views'
-// rounding of the page box.
-const SHEET_PX = (297 / 25.4) * 96 - 8;
+// WebKitGTK lays a printed page out 1.25 times as wide as the paper is in
+// points (its smallest shrink to fit), so an A4 sheet there is 743.75 x
+// 1052.5 CSS pixels: narrower than the 210 mm at 96 pixels to the inch that
+// other engines print on, and its text wraps into more lines. A block that
+// fits this sheet fits both. The height keeps a little back for rounding.
+export const PRINT_SHEET = { width: 595 * 1.25, height: 842 * 1.25 - 8 };
 
 /**
- * The scale that brings the block, laid out as on paper (210 mm wide with the
- * contract's 15/20 mm inner margin), onto one A4 sheet: 1 when it fits. A long
- * order sheet is drawn a little smaller instead of running onto a second sheet.
+ * The scale that brings the block, laid out as on the printed sheet (with
+ * the 15/20 mm page margin), onto one A4 sheet: 1 when it fits. A long order
+ * sheet or a long name is drawn smaller instead of running onto a second sheet.
  */
 export function sheetFit(block: HTMLElement): number {
   const kept = block.getAttribute("style") ?? "";
-  block.style.cssText = "display:block;position:absolute;left:-10000px;top:0;width:210mm;padding:15mm 20mm;box-sizing:border-box;visibility:hidden;zoom:1";
+  block.style.cssText = `display:block;position:absolute;left:-10000px;top:0;width:${PRINT_SHEET.width}px;padding:15mm 20mm;box-sizing:border-box;overflow-wrap:anywhere;visibility:hidden;zoom:1`;
   const height = block.getBoundingClientRect().height;
   block.setAttribute("style", kept);
-  return height > SHEET_PX ? SHEET_PX / height : 1;
+  return height > PRINT_SHEET.height ? PRINT_SHEET.height / height : 1;
 }
 
 /**

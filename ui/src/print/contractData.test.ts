@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderDetail, OrderSummary } from "../lib/records";
-import { afterPayment, afterSave, contractDate, fromDetail, itemTitle } from "./contractData";
+import { afterPayment, afterSave, contractDate, fromDetail, itemTitle, printedName } from "./contractData";
 
 const customers = [
   { id: 3, name: "Ali", phone: "+998901112233" },
@@ -107,5 +107,18 @@ describe("contractDate", () => {
 
   it("gives empty text for an unreadable date", () => {
     expect(contractDate("not a date")).toBe("");
+  });
+});
+
+describe("printedName", () => {
+  const emoji = "🎨".repeat(301);
+  it.each([
+    ["a short name", "Vali Karimov", "Vali Karimov"],
+    ["exactly the longest printed whole", "a".repeat(300), "a".repeat(300)],
+    ["one character more, cut with an ellipsis", "a".repeat(301), `${"a".repeat(300)}…`],
+    ["emoji counted as characters, none split", emoji, `${"🎨".repeat(300)}…`],
+    ["markup kept as text", "<b>Qalin</b>", "<b>Qalin</b>"],
+  ])("%s", (_case, name, printed) => {
+    expect(printedName(name)).toBe(printed);
   });
 });

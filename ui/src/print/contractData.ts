@@ -83,7 +83,21 @@ export function itemTitle(item: PrintItem): string {
 /** The customer of the print: the loaded one whose id, as text, equals customer_id as text. */
 export function printedCustomer(data: ContractPrintData, customers: Customer[]): Customer | undefined {
   const id = String(data.customer_id);
-  return customers.find((c) => String(c.id) === id);
+  const customer = customers.find((c) => String(c.id) === id);
+  return customer && { ...customer, name: printedName(customer.name) };
+}
+
+/** The longest customer name a contract prints whole, in characters. */
+export const PRINTED_NAME_MAX = 300;
+
+/**
+ * A customer name as a contract prints it: whole up to PRINTED_NAME_MAX
+ * characters, else cut there with "…". A sheet holds a name of that length
+ * legibly twice over; a longer one would be drawn too small to read.
+ */
+export function printedName(name: string): string {
+  const chars = Array.from(name);
+  return chars.length <= PRINTED_NAME_MAX ? name : `${chars.slice(0, PRINTED_NAME_MAX).join("")}…`;
 }
 
 export const UZBEK_MONTHS = [

@@ -131,7 +131,7 @@ describe("administration screens", () => {
     await signIn(page, "admin", adminPassword);
   });
 
-  it("staff: adds a user with the suggestion Admin, who then signs in without the admin's menu", async () => {
+  it("staff: the suggestions Admin and Dizayner store the roles the shell knows, whose menus those accounts then get", async () => {
     await openTab("Xodimlar");
     await page.getByText("Xodimlar va Maoshlar").waitFor();
     await staffRow("admin").waitFor();
@@ -139,27 +139,46 @@ describe("administration screens", () => {
     assert.deepEqual(options.slice(0, 5), ["Menejer", "Pechatchi", "Printer", "Dizayner", "Admin"]);
 
     const form = page.locator("form");
-    await form.locator("label", { hasText: "Login" }).locator("input").fill("nodira");
-    await form.locator("label", { hasText: "Parol" }).locator("input").fill("birinchi-parol");
-    await form.locator("label", { hasText: "Lavozimi" }).locator("input").fill("Admin");
-    await form.locator("label", { hasText: "Belgilangan oylik" }).locator("input").fill("3000000");
-    await page.getByRole("button", { name: "Qo'shish", exact: true }).click();
-    await staffRow("nodira").waitFor();
+    const add = async (username, password, role) => {
+      await form.locator("label", { hasText: "Login" }).locator("input").fill(username);
+      await form.locator("label", { hasText: "Parol" }).locator("input").fill(password);
+      await form.locator("label", { hasText: "Lavozimi" }).locator("input").fill(role);
+      await form.locator("label", { hasText: "Belgilangan oylik" }).locator("input").fill("3000000");
+      await page.getByRole("button", { name: "Qo'shish", exact: true }).click();
+      await staffRow(username).waitFor();
+    };
+    await add("nodira", "birinchi-parol", "Admin");
+    await add("jasur_d", "dizayn-parol", "Dizayner");
+    await add("karim_p", "pechat-parol", "Pechatchi");
 
-    const users = await rpcOk("get_users");
-    const nodira = users.find((u) => u.username === "nodira");
-    assert.equal(nodira.role, "Admin");
-    assert.equal(nodira.telegram_id, null);
-    assert.equal(nodira.base_salary, 3000000);
+    const stored = sql(databasePath(), "SELECT username, role, telegram_id, base_salary FROM users WHERE username IN ('nodira', 'jasur_d', 'karim_p') ORDER BY id");
+    assert.deepEqual(stored, [
+      ["nodira", "admin", null, 3000000],
+      ["jasur_d", "dizayner", null, 3000000],
+      ["karim_p", "Pechatchi", null, 3000000],
+    ]);
     assert.match(await staffRow("nodira").textContent(), /3,000,000 so'm/);
 
-    const other = await newPage();
-    await signIn(other, "nodira", "birinchi-parol");
-    const menu = await other.locator("nav [data-tab]").allTextContents();
-    assert.equal(menu.includes("Xodimlar"), false);
-    assert.equal(menu.includes("Jurnal"), false);
-    assert.equal(await other.getByRole("button", { name: "Sozlamalar" }).count(), 0);
-    await other.context().close();
+    for (const [username, password, first, shown, hidden] of [
+      ["nodira", "birinchi-parol", "Yangi Buyurtma", ["Xodimlar", "Jurnal", "Kompyuterlar"], []],
+      ["jasur_d", "dizayn-parol", "Dizaynerlar Doskasi", ["Kalkulyator", "Dizaynerlar", "Mijozlar"], ["Xodimlar", "Diller"]],
+      ["karim_p", "pechat-parol", "Yangi Buyurtma", ["Diller", "Kassa"], ["Xodimlar", "Jurnal"]],
+    ]) {
+      const other = await newPage();
+      await signIn(other, username, password);
+      await other.getByText(first).first().waitFor();
+      const menu = await other.locator("nav [data-tab]").allTextContents();
+      for (const label of shown) assert.equal(menu.includes(label), true, `${username} sees ${label}`);
+      for (const label of hidden) assert.equal(menu.includes(label), false, `${username} does not see ${label}`);
+      await other.context().close();
+    }
+    // The new designer is offered at the desks' designer choice.
+    await openTab("Buyurtmalar (POS)");
+    const designers = page.getByLabel("Dizaynerga biriktirish (ixtiyoriy)");
+    await designers.locator("option", { hasText: "jasur_d" }).waitFor({ state: "attached" });
+    assert.equal(await designers.locator("option", { hasText: "nodira" }).count(), 0);
+    await openTab("Xodimlar");
+    await staffRow("nodira").waitFor();
   });
 
   it("staff: an edit without a password keeps the old one", async () => {

@@ -154,23 +154,15 @@ describe("dealer desk", () => {
     assert.equal(await page.getByLabel("Narxi").inputValue(), "12500");
     assert.equal(await page.getByLabel("Jami Summa").inputValue(), "");
 
-    // A fractional rate gives fractional so'm prices, sent as they are (the local service takes whole so'm and refuses).
-    await rateField.fill("12850.5");
+    // A rate with decimals: $10.25 at 12 650 is 129 662.5 so'm, entered as 129 663 (half away from zero).
+    await rateField.fill("12650");
     await page.getByLabel("Narxi").fill("");
-    await addGoods(page, "Stiker", "1.5", "2", "kv.m");
+    await addGoods(page, "Stiker", "10.25", "2", "kv.m");
+    assert.equal(
+      (await cartLines(page))[2],
+      `Stiker${await grouped(page, 129663)} so'm (10.25 $) x 2 kv.m${await grouped(page, 259326)} so'm`,
+    );
     await pickCustomer(page, "+998901112233");
-    await page.getByRole("button", { name: "So'm" }).click();
-    await page.getByRole("button", { name: "Buyurtmani Tasdiqlash" }).click();
-    await waitForToast(page, "Xatolik: Error: ", { gone: true });
-    const refused = sent("create_dealer_order").at(-1);
-    assert.equal(refused.currency, "UZS", "the currency selected at save, not at adding");
-    assert.deepEqual(refused.items.at(-1), { custom_name: "Stiker", quantity: 2, price: 1.5 * 12850.5, unit: "kv.m" });
-    assert.equal(Number.isInteger(refused.items.at(-1).price), false);
-    assert.equal((await cartLines(page)).length, 3, "a refused save keeps the cart");
-
-    // Without the fractional line, saved in dollars.
-    await page.getByTestId("dealer-cart-line").nth(2).hover();
-    await page.getByTestId("dealer-cart-line").nth(2).getByRole("button", { name: "O'chirish" }).click();
     await page.getByRole("button", { name: "So'm" }).click();
     await addGoods(page, "Qog'oz", "25000", "2", "kg");
     await page.getByRole("button", { name: "USD ($)" }).click();
@@ -182,6 +174,7 @@ describe("dealer desk", () => {
       items: [
         { custom_name: "Banner", quantity: 3, price: 128505, unit: "dona" },
         { custom_name: "Banner", quantity: 1, price: 130000, unit: "dona" },
+        { custom_name: "Stiker", quantity: 2, price: 129663, unit: "kv.m" },
         { custom_name: "Qog'oz", quantity: 2, price: 25000, unit: "kg" },
       ],
       currency: "USD",
@@ -189,9 +182,19 @@ describe("dealer desk", () => {
       designerId: null,
       taskDescription: null,
     });
-    const total = 128505 * 3 + 130000 + 50000;
-    const detail = await ok("get_order_by_id", { orderId: id });
-    assert.equal(detail.total_amount, total);
+    assert.equal(sent("create_dealer_order").length, 1, "saved at the first try");
+    const stored = await ok("get_order_by_id", { orderId: id });
+    assert.deepEqual(
+      stored.items.map((i) => [i.custom_name, i.quantity, i.price]),
+      [
+        ["Banner", 3, 128505],
+        ["Banner", 1, 130000],
+        ["Stiker", 2, 129663],
+        ["Qog'oz", 2, 25000],
+      ],
+    );
+    const total = 128505 * 3 + 130000 + 129663 * 2 + 50000;
+    assert.equal(stored.total_amount, total);
 
     // Listed in so'm like every other row, without "$", and marked as a dollar order.
     await row(page, id).waitFor();

@@ -106,7 +106,7 @@ describe("DealerScreen rate and currency", () => {
     expect(screen.getByText("2 ta")).toBeTruthy();
   });
 
-  it("sends the currency selected at save and the so'm prices as they are", async () => {
+  it("sends the currency selected at save and the cart's whole so'm prices", async () => {
     serve({ create_dealer_order: () => 88 });
     await open();
     fireEvent.click(screen.getByText("USD ($)"));
@@ -124,7 +124,8 @@ describe("DealerScreen rate and currency", () => {
       {
         customerId: 3,
         items: [
-          { custom_name: "Stiker", quantity: 2, price: 1.5 * 12850.5, unit: "dona" },
+          // 1.5 x 12 850.5 = 19 275.75 so'm, entered as 19 276.
+          { custom_name: "Stiker", quantity: 2, price: 19276, unit: "dona" },
           { custom_name: "Banner", quantity: 1, price: 90000, unit: "dona" },
         ],
         currency: "USD",

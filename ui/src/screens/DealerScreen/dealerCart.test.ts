@@ -32,10 +32,15 @@ describe("addDealerLine", () => {
     expect(addDealerLine([], entry({ price: "2500.5" }), "UZS", 12800)).toBeNull();
   });
 
-  it("keeps a fractional rate's fractional so'm price unrounded", () => {
-    const [line] = add([], entry({ price: "1.5" }), "USD", 12850.37);
-    expect(line.price).toBe(1.5 * 12850.37);
-    expect(Number.isInteger(line.price)).toBe(false);
+  it.each<[string, string, number, number]>([
+    ["a half so'm, rounded up", "10.25", 12650, 129663],
+    ["above a half, rounded up", "1.5", 12850.37, 19276],
+    ["below a half, rounded down", "3.33", 12850.5, 42792],
+    ["a cent at a decimal rate", "0.01", 12850.5, 129],
+    ["whole already", "10", 12800, 128000],
+  ])("turns a dollar price into whole so'm: %s", (_case, price, rate, soum) => {
+    const [line] = add([], entry({ price, quantity: "3" }), "USD", rate);
+    expect(line).toEqual({ custom_name: "Banner", price: soum, quantity: 3, unit: "dona", usd_price: Number(price) });
   });
 
   it("merges the same name, dollar price and unit at one rate, and splits after a rate change", () => {
@@ -122,7 +127,7 @@ describe("dealerOrderArguments", () => {
     expect(args).toEqual({
       customerId: 7,
       items: [
-        { custom_name: "Stiker", quantity: 1, price: 1.5 * 12850.5, unit: "kv.m" },
+        { custom_name: "Stiker", quantity: 1, price: 19276, unit: "kv.m" },
         { custom_name: "Banner", quantity: 1, price: 90000, unit: "dona" },
       ],
       currency: "USD",

@@ -1,9 +1,10 @@
 // The dealer desk's cart: free-text goods priced in so'm, dollar prices
-// turned into so'm at the rate of the moment they enter the cart.
+// turned into whole so'm at the rate of the moment they enter the cart.
 
 import { mergeLine, readEntry } from "../../desk/cart";
 import { amountValue } from "../../lib/amount";
 import type { CommandArgs } from "../../lib/commands";
+import { lineAmount } from "../../lib/orderTotal";
 import type { OrderExtrasValue } from "../../desk/OrderExtras";
 
 export type CurrencyCode = "UZS" | "USD";
@@ -26,9 +27,13 @@ export interface DealerEntry {
   unit: string;
 }
 
-/** A typed price in so'm: a dollar price times the rate, with no rounding. */
+/**
+ * A typed price in so'm. A dollar price times the rate is rounded to whole
+ * so'm by the order lines' rule (half away from zero): the service takes whole
+ * so'm only, and the day's rates carry decimals.
+ */
 export function toSoum(price: number, currency: CurrencyCode, rate: number): number {
-  return currency === "USD" ? price * rate : price;
+  return currency === "USD" ? lineAmount(price, rate) : price;
 }
 
 /**

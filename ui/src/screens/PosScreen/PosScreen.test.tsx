@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderSummary } from "../../lib/records";
+import { DEADLINE_INCOMPLETE } from "../../components/DeadlineField";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { PosScreen } from "./PosScreen";
 
@@ -171,6 +172,38 @@ describe("PosScreen", () => {
     await act(async () => answer(52));
     await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
     expect(rpc.payloads("create_order")).toHaveLength(1);
+  });
+
+  it("a partly typed deadline is named under the field and refused; whole, it is sent and the field empties", async () => {
+    const { rpc } = desk({ create_order: 53 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("ali", "Ali Valiyev");
+    addItem("Banner", null, "1");
+    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    expect(field.hasAttribute("data-empty")).toBe(true);
+    // The web view's partly typed field: value "" with badInput, and no input event.
+    let partial = true;
+    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
+    fireEvent.focus(field);
+    fireEvent.keyUp(field, { key: "2" });
+    expect(field.hasAttribute("data-empty")).toBe(false);
+    expect(screen.queryByTestId("deadline-problem")).toBeNull();
+    fireEvent.blur(field);
+    expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
+    expect(field.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    // Named under the field and in the result card.
+    await waitFor(() => expect(screen.getAllByText(DEADLINE_INCOMPLETE)).toHaveLength(2));
+    expect(rpc.payloads("create_order")).toEqual([]);
+
+    partial = false;
+    fireEvent.change(field, { target: { value: "2026-12-20T12:30" } });
+    expect(screen.queryByTestId("deadline-problem")).toBeNull();
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
+    expect(rpc.payloads("create_order").map((p) => (p as { deadline: unknown }).deadline)).toEqual(["2026-12-20T12:30"]);
+    expect(field.value).toBe("");
+    expect(field.hasAttribute("data-empty")).toBe(true);
   });
 
   it("a refused save shows Xatolik and keeps the form", async () => {

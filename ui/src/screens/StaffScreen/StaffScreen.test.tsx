@@ -67,17 +67,25 @@ describe("StaffScreen accounts", () => {
     expect(input("Lavozimi").value).toBe("menejer");
   });
 
-  it("creates an account with the role as chosen, no messenger id as null, then empties the form and reloads", async () => {
+  it.each([
+    ["Admin", "admin"],
+    ["Dizayner", "dizayner"],
+    ["Menejer", "Menejer"],
+    ["Pechatchi", "Pechatchi"],
+    ["ADMIN", "ADMIN"],
+    ["admin ", "admin "],
+    ["constructor", "constructor"],
+  ])("creates an account chosen as %j with the role %j, no messenger id as null, then empties the form and reloads", async (chosen, stored) => {
     await openScreen();
     type(input("Login"), "nodira");
     type(input("Parol"), "s3cret");
-    type(input("Lavozimi"), "Admin");
+    type(input("Lavozimi"), chosen);
     type(input("Belgilangan oylik"), "1500000");
     fireEvent.click(screen.getByRole("button", { name: "Qo'shish" }));
 
     await waitFor(() => expect(rpc.commands().filter((n) => n === "get_users")).toHaveLength(2));
     expect(payloadOf("create_user")).toEqual([
-      { username: "nodira", passwordHash: "s3cret", role: "Admin", baseSalary: 1500000, telegramId: null },
+      { username: "nodira", passwordHash: "s3cret", role: stored, baseSalary: 1500000, telegramId: null },
     ]);
     expect(input("Login").value).toBe("");
     expect(input("Lavozimi").value).toBe("menejer");

@@ -32,6 +32,18 @@ export const ROLE_SUGGESTIONS = [
   "Reschik",
 ];
 
+// The shell compares roles exactly, so a suggestion that names one of its
+// roles stores that role's own text; every other role is stored as written.
+const SHELL_ROLE_OF_SUGGESTION = new Map([
+  ["Admin", "admin"],
+  ["Dizayner", "dizayner"],
+]);
+
+/** The role text an account is saved with. */
+export function storedRole(role: string): string {
+  return SHELL_ROLE_OF_SUGGESTION.get(role) ?? role;
+}
+
 const DEFAULT_ROLE = "menejer";
 
 interface AccountForm {
@@ -92,7 +104,7 @@ export function StaffScreen() {
     if (baseSalary === null) return;
     const account: Omit<CommandArgs<"create_user">, "passwordHash"> = {
       username: form.username,
-      role: form.role,
+      role: storedRole(form.role),
       baseSalary,
       telegramId: form.telegramId === "" ? null : form.telegramId,
     };
