@@ -1028,8 +1028,9 @@ class WindowTest(unittest.TestCase):
                     run.stop()
 
     def test_every_printed_form_is_one_a4_sheet_with_its_signatures(self):
-        """Counter contracts of 1, 3 and 12 lines, the corporate contract and
-        the corporate receipt of a row payment, for a 300-character customer
+        """Counter contracts of 1, 3 and 12 lines, the corporate contract of 12
+        lines, the corporate and dealer receipts of a row payment and the
+        counter receipt of a payment panel payment, for a 300-character customer
         name and a 10,000-character one with
         markup and emoji, in both themes, at 1024 x 768 and 1920 x 1080:
         printed through GTK's dialog with X keys, each is one A4 sheet that
@@ -1038,6 +1039,7 @@ class WindowTest(unittest.TestCase):
         long_name = ("Toshkent Reklama Bosmaxonasi " * 11)[:300]
         bad_name = ("<b>Qalin</b> <i>yotiq</i> &amp; 🎨🖨️✅ Mijoz_nomi_uzun " * 250)[:10000]
         pos_signs = ("Rahbar / Imzo:", "Buyurtmachi Imzosi:", "IJROCHI", "BUYURTMACHI")
+        dealer_signs = ("Bajaruvchi:", "(imzo, M.O')", "(imzo)")
 
         def seed(run):
             def ok(command, payload):
@@ -1062,14 +1064,20 @@ class WindowTest(unittest.TestCase):
 
         row_print = "el.closest('[data-order-id=\"{}\"]') && el.title === 'Shartnomani Pechat Qilish'"
         row_pay = "el.closest('[data-order-id=\"{}\"]') && el.textContent.trim() === \"To'lov\""
+        panel = "el.placeholder === 'Masalan: 1024'"
         # (desk, order, what is pressed, amount paid, signature texts, the desk's own text)
         plan = [
             ("orders", "one", row_print, None, pos_signs, "TO'LANDI:"),
             ("orders", "three", row_print, None, pos_signs, "TO'LANDI:"),
             ("orders", "twelve", row_print, None, pos_signs, "TO'LANDI:"),
             ("orders", "bad", row_print, None, pos_signs, "TO'LANDI:"),
+            ("corporate", "twelve", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "bad", row_print, None, pos_signs, "JAMI SUMMA:"),
             ("corporate", "three", row_pay, 500, pos_signs, "JAMI SUMMA:"),
+            ("dealers", "one", row_pay, 300, dealer_signs, "Xizmatlar Ro'yxati:"),
+            ("dealers", "bad", row_pay, 700, dealer_signs, "Xizmatlar Ro'yxati:"),
+            # Last: the payment panel's message box stays on the desk.
+            ("orders", "three", panel, 1000, pos_signs, "QOLDIQ:"),
         ]
         sizes = os.environ.get("PRINT_TEST_SIZES", "1024x768 1920x1080").split()
         for size in sizes:

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { PRINT_DELAY_MS, printSoon } from "./PrintBlock";
+import { PRINT_DELAY_MS, PRINT_SHEET, printSoon, sheetFit } from "./PrintBlock";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -38,5 +38,30 @@ describe("printSoon", () => {
       vi.advanceTimersByTime(50);
     }
     expect([page.scrollTop, list.scrollTop]).toEqual([300, 420]);
+  });
+});
+
+describe("sheetFit", () => {
+  // The block as laid out for the sheet: its whole height with the page
+  // margins, and its content's height inside them.
+  function block(height: number, content: number): HTMLElement {
+    document.body.innerHTML = `<div id="print-section" style="--kept: 1"><div id="print-fit"></div></div>`;
+    const section = document.getElementById("print-section")!;
+    const rect = (h: number) => () => ({ height: h }) as DOMRect;
+    section.getBoundingClientRect = rect(height);
+    document.getElementById("print-fit")!.getBoundingClientRect = rect(content);
+    return section;
+  }
+
+  it.each([
+    ["a block that fits", 900, 787, 1],
+    ["a block exactly the sheet's height", PRINT_SHEET.height, PRINT_SHEET.height - 113, 1],
+    ["a block twice the sheet's height", 2 * PRINT_SHEET.height, 2 * PRINT_SHEET.height - 113, 0.4714],
+  ])("%s is scaled so that its content and its unscaled margins fill at most one sheet", (_, height, content, fit) => {
+    const section = block(height, content);
+    const scale = sheetFit(section);
+    expect(scale).toBeCloseTo(fit, 3);
+    expect(height - content + content * scale).toBeLessThanOrEqual(PRINT_SHEET.height + 1e-9);
+    expect(section.getAttribute("style")).toBe("--kept: 1");
   });
 });

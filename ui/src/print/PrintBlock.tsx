@@ -1,17 +1,30 @@
 import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
 
+// WebKitGTK lays a printed page out 1.25 times as wide as the paper is in
+// points (its smallest shrink to fit), so an A4 sheet there is 743.75 x
+// 1052.5 CSS pixels: narrower than the 210 mm at 96 pixels to the inch that
+// other engines print on, and its text wraps into more lines. A block that
+// fits this sheet fits both. The height keeps a little back for rounding.
+const PRINT_SHEET_HEIGHT = 842 * 1.25 - 8;
+
 // WebKitGTK (the window) paginates the whole laid-out page: the screen behind
 // the block, its full-height shells and the offsets of whatever holds the
 // block each pushed a one-page contract, or its signatures, onto a second
 // sheet. So the block is the body's own child, and in print the only thing
 // shown: it starts at the sheet's top edge and carries the page margins.
 // (WebKitGTK reads no @page margin; the window offers A4 without margins.)
+// A block too tall for the sheet is drawn smaller with a transform: zoom does
+// not take text below WebKit's minimum logical font size, so a zoomed long
+// form kept its height. The transform leaves the laid-out height as it was,
+// so the block is held to the sheet's height: a pixel over makes a blank
+// second sheet.
 const ONE_SHEET_RULES = `@media print {
   @page { size: auto; margin: 0; }
   html, body { background: #fff !important; margin: 0 !important; padding: 0 !important; min-height: 0 !important; height: auto !important; overflow: visible !important; }
   body > *:not(#print-section) { display: none !important; }
-  #print-section { width: 100% !important; margin: 0 !important; padding: 15mm 20mm !important; box-sizing: border-box !important; overflow-wrap: anywhere; zoom: var(--print-fit, 1); }
+  #print-section { position: static !important; width: 100% !important; min-height: 0 !important; max-height: ${PRINT_SHEET_HEIGHT}px !important; overflow: hidden !important; margin: 0 !important; padding: 15mm 20mm !important; box-sizing: border-box !important; overflow-wrap: anywhere; }
+  #print-fit { width: calc(100% / var(--print-fit, 1)); transform: scale(var(--print-fit, 1)); transform-origin: top left; }
 }`;
 
 /** The desk's print block: invisible on screen, the only thing on the printed page. */
@@ -19,7 +32,7 @@ export function PrintBlock({ children }: { children: ReactNode }) {
   return createPortal(
     <div id="print-section" className="hidden print:block">
       <style>{ONE_SHEET_RULES}</style>
-      {children}
+      <div id="print-fit">{children}</div>
     </div>,
     document.body,
   );
@@ -27,24 +40,23 @@ export function PrintBlock({ children }: { children: ReactNode }) {
 
 export const PRINT_DELAY_MS = 500;
 
-// WebKitGTK lays a printed page out 1.25 times as wide as the paper is in
-// points (its smallest shrink to fit), so an A4 sheet there is 743.75 x
-// 1052.5 CSS pixels: narrower than the 210 mm at 96 pixels to the inch that
-// other engines print on, and its text wraps into more lines. A block that
-// fits this sheet fits both. The height keeps a little back for rounding.
-export const PRINT_SHEET = { width: 595 * 1.25, height: 842 * 1.25 - 8 };
+export const PRINT_SHEET = { width: 595 * 1.25, height: PRINT_SHEET_HEIGHT };
 
 /**
  * The scale that brings the block, laid out as on the printed sheet (with
  * the 15/20 mm page margin), onto one A4 sheet: 1 when it fits. A long order
  * sheet or a long name is drawn smaller instead of running onto a second sheet.
+ * Only the content is scaled: the page margins keep their size.
  */
 export function sheetFit(block: HTMLElement): number {
   const kept = block.getAttribute("style") ?? "";
-  block.style.cssText = `display:block;position:absolute;left:-10000px;top:0;width:${PRINT_SHEET.width}px;padding:15mm 20mm;box-sizing:border-box;overflow-wrap:anywhere;visibility:hidden;zoom:1`;
+  block.style.cssText = `display:block;position:absolute;left:-10000px;top:0;width:${PRINT_SHEET.width}px;padding:15mm 20mm;box-sizing:border-box;overflow-wrap:anywhere;visibility:hidden`;
   const height = block.getBoundingClientRect().height;
+  const content = block.querySelector("#print-fit")?.getBoundingClientRect().height ?? height;
   block.setAttribute("style", kept);
-  return height > PRINT_SHEET.height ? PRINT_SHEET.height / height : 1;
+  if (height <= PRINT_SHEET.height) return 1;
+  const margins = height - content;
+  return content > 0 ? Math.max(PRINT_SHEET.height - margins, 0) / content : 1;
 }
 
 /**
