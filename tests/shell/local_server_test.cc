@@ -1069,9 +1069,11 @@ void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
   EXPECT_EQ(s.reached(), 10);
 }
 
+// The bound is a dropped SYN's first retry (1 s): the latency itself is
+// measured by bench/rpc/crowd_bench, not here, so a loaded machine cannot fail it.
 TEST(LocalCommandService, AnotherAccountsCrowdLeavesTheOwnerServed) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
-  expect_owner_served(65534, std::chrono::milliseconds(100));
+  expect_owner_served(65534, std::chrono::milliseconds(1000));
 }
 
 TEST(LocalCommandService, TheOwnersOwnCrowdLeavesTheOwnerServed) {

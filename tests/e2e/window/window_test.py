@@ -994,6 +994,11 @@ class WindowTest(unittest.TestCase):
                     wait_for(lambda: state()[4] is not None, what="the deadline's message")
                     self.assertEqual(state(), ["", True, False, "true", message])
                     self.assertIn(message, wd.script("return document.body.innerText"))
+                    # The refusal's card stays until it is dismissed.
+                    error_card = "return !!document.querySelector('[data-testid=result-toast][data-tone=error]')"
+                    self.assertTrue(wd.script(error_card))
+                    keys("Escape")
+                    wait_for(lambda: not wd.script(error_card), what="the error card to go on Esc")
                     toast_gone()
                     if ARTIFACTS:
                         x("import", "-window", "root",

@@ -5,7 +5,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { executable, freePort, sleep, startXvfb } from "./harness.mjs";
+import { adminPassword, executable, freePort, sleep, startXvfb } from "./harness.mjs";
 
 export async function startWebDriver(env) {
   const port = await freePort();
@@ -87,6 +87,21 @@ export async function openWindow(name, screen) {
     port,
     dataHome,
     display: xvfb.display,
+    /** Runs a command on the window's command service; resolves with the reply envelope. */
+    async rpc(command, payload) {
+      const res = await fetch(`http://127.0.0.1:${port}/api/rpc`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
+      });
+      return res.json();
+    },
+    /** Runs a command that must succeed; resolves with its data. */
+    async ok(command, payload) {
+      const reply = await this.rpc(command, payload);
+      if (reply.success !== true) throw new Error(`${command}: ${JSON.stringify(reply)}`);
+      return reply.data;
+    },
     async stop() {
       await session.close().catch(() => {});
       driver.stop();
@@ -117,4 +132,16 @@ export async function waitUntil(session, script, what) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`${what} never happened in the window`);
+}
+
+/** Signs in as admin by setting the login form's fields as typing would; resolves once the shell is up. */
+export async function signInAsAdmin(session) {
+  await session.execute(
+    `const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
+    set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
+    set(document.querySelector('input[type="password"]'), arguments[0]);
+    document.querySelector('button[type="submit"]').click();`,
+    [adminPassword],
+  );
+  await waitUntil(session, "return !!document.querySelector('aside [data-tab]')", "the shell");
 }

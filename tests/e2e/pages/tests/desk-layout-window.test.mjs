@@ -11,8 +11,8 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow, settledBackground, waitUntil } from "../lib/webdriver.mjs";
+import { sleep } from "../lib/harness.mjs";
+import { openWindow, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -36,16 +36,7 @@ let session;
 const x = (...args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: window.display } });
 const waitFor = (script, what) => waitUntil(session, script, what);
 
-async function rpc(command, payload) {
-  const res = await fetch(`http://127.0.0.1:${window.port}/api/rpc`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
-  });
-  const reply = await res.json();
-  assert.equal(reply.success, true, `${command}: ${JSON.stringify(reply)}`);
-  return reply.data;
-}
+const rpc = (command, payload) => window.ok(command, payload);
 
 before(async () => {
   window = await openWindow("desk-layout", "1366x768x24");
@@ -70,14 +61,7 @@ before(async () => {
       initialPayment: 1_000_000,
     });
   }
-  await session.execute(
-    `const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
-    set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
-    set(document.querySelector('input[type="password"]'), arguments[0]);
-    document.querySelector('button[type="submit"]').click();`,
-    [adminPassword],
-  );
-  await waitFor("return !!document.querySelector('aside [data-tab]')", "the shell");
+  await signInAsAdmin(session);
   mkdirSync(artifacts, { recursive: true });
 });
 

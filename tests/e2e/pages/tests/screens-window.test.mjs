@@ -7,36 +7,25 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
-import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow } from "../lib/webdriver.mjs";
+import { sleep } from "../lib/harness.mjs";
+import { openWindow, signInAsAdmin } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 const TABS = ["orders", "corporate", "calculator", "dealers", "designers", "customers", "services", "expenses", "debts", "inventory", "reports", "users", "devices", "audit", "settings"];
 
 let window;
 let session;
-let port;
 
 before(async () => {
   window = await openWindow("screens", "1920x1200x24");
   session = window.session;
-  port = window.port;
 });
 
 after(async () => {
   await window?.stop();
 });
 
-async function rpc(command, payload) {
-  const res = await fetch(`http://127.0.0.1:${port}/api/rpc`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
-  });
-  const reply = await res.json();
-  assert.equal(reply.success, true, `${command}: ${JSON.stringify(reply)}`);
-  return reply.data;
-}
+const rpc = (command, payload) => window.ok(command, payload);
 
 async function until(script, what) {
   for (let i = 0; i < 100; i++) {
@@ -54,14 +43,7 @@ it("every screen at 1024x768 in both themes stays within the window's width", as
       await rpc("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 3, price: 127969999 }], paymentType: "nasiya", initialPayment: 0, taskDescription: name, debtDeadline: "2031-01-01T00:00:00.000Z" });
     }
   }
-  await session.execute(
-    `const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
-    set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
-    set(document.querySelector('input[type="password"]'), arguments[0]);
-    document.querySelector('button[type="submit"]').click();`,
-    [adminPassword],
-  );
-  await until("return !!document.querySelector('aside [data-tab]')", "the shell");
+  await signInAsAdmin(session);
   await session.setRect({ width: 1024, height: 768 });
   mkdirSync(artifacts, { recursive: true });
   const wide = [];

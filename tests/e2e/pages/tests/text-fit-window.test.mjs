@@ -6,24 +6,14 @@
 
 import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
-import { adminPassword } from "../lib/harness.mjs";
-import { openWindow, waitUntil } from "../lib/webdriver.mjs";
+import { openWindow, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 let window;
 let session;
 
 const waitFor = (script, what) => waitUntil(session, script, what);
 
-async function rpc(command, payload) {
-  const res = await fetch(`http://127.0.0.1:${window.port}/api/rpc`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ command, payload, companyId: "COMP-E2E" }),
-  });
-  const reply = await res.json();
-  assert.equal(reply.success, true, `${command}: ${JSON.stringify(reply)}`);
-  return reply.data;
-}
+const rpc = (command, payload) => window.ok(command, payload);
 
 before(async () => {
   window = await openWindow("text-fit", "1024x768x24");
@@ -37,14 +27,7 @@ before(async () => {
   await rpc("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 45_000, unit: "dona" }], paymentType: "nasiya", initialPayment: 0, debtDeadline: "2031-01-01" });
   await rpc("assign_to_designer", { orderId: assigned, designerId: designer });
   await rpc("create_expense", { amount: 12_345_678, reason: "Ijara", type: "chiqim", user_id: 1 });
-  await session.execute(
-    `const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, v); el.dispatchEvent(new Event("input", { bubbles: true })); };
-    set(document.querySelector('input[placeholder="Loginni kiriting"]'), "admin");
-    set(document.querySelector('input[type="password"]'), arguments[0]);
-    document.querySelector('button[type="submit"]').click();`,
-    [adminPassword],
-  );
-  await waitFor("return !!document.querySelector('aside [data-tab]')", "the shell");
+  await signInAsAdmin(session);
   await session.setRect({ x: 0, y: 0, width: 1024, height: 768 });
   await waitFor("return innerWidth === 1024", "a 1024 px wide page");
 });
