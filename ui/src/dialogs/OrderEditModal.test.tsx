@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderDetail } from "../lib/records";
 import { fakeRpc, Refusal } from "../test/fakeRpc";
+import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
 import { OrderEditModal } from "./OrderEditModal";
 
 const customers = [
@@ -87,6 +88,54 @@ describe("OrderEditModal", () => {
     fireEvent.click(screen.getByText("Saqlash"));
     await waitFor(() => expect(rpc.payloads("update_order")).toHaveLength(1));
     expect(rpc.payloads("update_order")[0]).toMatchObject({ items: [], deadline: null, designerId: null, taskDescription: null });
+  });
+
+  it("an empty deadline draws nothing; a partly typed one is named under the field and nothing is sent until it is whole", async () => {
+    const { rpc, onSaved } = open(detail());
+    await screen.findByText("Buyurtmani O'zgartirish #12");
+    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    expect(field.value).toBe("");
+    expect(field.hasAttribute("data-empty")).toBe(true);
+    // The web view's partly typed field: value "" with badInput, and no input event.
+    let partial = true;
+    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
+    fireEvent.focus(field);
+    fireEvent.keyUp(field, { key: "2" });
+    expect(field.hasAttribute("data-empty")).toBe(false);
+    expect(screen.queryByTestId("deadline-problem")).toBeNull();
+    fireEvent.blur(field);
+    expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
+    fireEvent.click(screen.getByText("Saqlash"));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(rpc.payloads("update_order")).toEqual([]);
+    expect(onSaved).not.toHaveBeenCalled();
+
+    partial = false;
+    fireEvent.change(field, { target: { value: "2026-12-20T12:30" } });
+    expect(screen.queryByTestId("deadline-problem")).toBeNull();
+    fireEvent.click(screen.getByText("Saqlash"));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    expect(rpc.payloads("update_order")).toHaveLength(1);
+    expect(rpc.payloads("update_order")[0]).toMatchObject({ deadline: "2026-12-20T12:30" });
+  });
+
+  it("a partly typed deadline that is cleared again saves as empty", async () => {
+    const { rpc, onSaved } = open(detail({ deadline: "2026-12-20T10:00" }));
+    await screen.findByText("Buyurtmani O'zgartirish #12");
+    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    expect(field.hasAttribute("data-empty")).toBe(false);
+    let partial = true;
+    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
+    fireEvent.change(field, { target: { value: "" } });
+    fireEvent.blur(field);
+    expect(screen.getByTestId("deadline-problem")).toBeTruthy();
+    partial = false;
+    fireEvent.keyUp(field, { key: "Delete" });
+    expect(screen.queryByTestId("deadline-problem")).toBeNull();
+    expect(field.hasAttribute("data-empty")).toBe(true);
+    fireEvent.click(screen.getByText("Saqlash"));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    expect(rpc.payloads("update_order")[0]).toMatchObject({ deadline: "" });
   });
 
   it("a failed load shows Xatolik and closes", async () => {

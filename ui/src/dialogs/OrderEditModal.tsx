@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { AmountField } from "../components/AmountField";
+import { DeadlineField } from "../components/DeadlineField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { amountValue } from "../lib/amount";
 import { RpcClient } from "../lib/RpcClient";
@@ -37,6 +38,8 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
   const [order, setOrder] = useState<OrderDetail | null>(null);
   const [customers, setCustomers] = useState<Customer[]>([]);
   const [texts, setTexts] = useState<ItemTexts[]>([]);
+  // Some parts of the deadline typed and not all: named under the field, nothing is sent.
+  const [deadlineIncomplete, setDeadlineIncomplete] = useState(false);
   const flight = useSingleFlight();
 
   useEffect(() => {
@@ -84,8 +87,8 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
 
   const save = () =>
     flight.run(async () => {
-      // A refused quantity or price is named under its field; nothing is sent.
-      if (refused) return;
+      // A refused quantity, price or deadline is named under its field; nothing is sent.
+      if (refused || deadlineIncomplete) return;
       try {
         await RpcClient("update_order", {
           orderId: order.id,
@@ -131,11 +134,14 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
         </label>
         <label className="block">
           <span className={label}>Muddat</span>
-          <input
-            type="datetime-local"
+          <DeadlineField
             value={order.deadline ?? ""}
-            onChange={(e) => change({ deadline: e.target.value })}
-            className={field}
+            incomplete={deadlineIncomplete}
+            onChange={(deadline, incomplete) => {
+              change({ deadline });
+              setDeadlineIncomplete(incomplete);
+            }}
+            inputClassName={field}
           />
         </label>
         <label className="block">

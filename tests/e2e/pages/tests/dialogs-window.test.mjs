@@ -61,8 +61,8 @@ async function pageOrigin() {
   return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
 }
 
-/** An X click on the centre of the first element `selector` finds whose text holds `text` (any, without it). */
-async function click(selector, text) {
+/** Where on the X screen the centre of the first element `selector` finds whose text holds `text` (any, without it) lies, scrolled into view. */
+async function locate(selector, text) {
   const find = `const [selector, text] = arguments;
     const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));`;
   const found = await session.execute(`${find} if (el) el.scrollIntoView({ block: "center" }); return !!el;`, [selector, text]);
@@ -70,7 +70,13 @@ async function click(selector, text) {
   await sleep(250); // the scroll lands before the element is measured
   const at = await session.execute(`${find} const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector, text]);
   const origin = await pageOrigin();
-  xdo("mousemove", String(Math.round(origin.x + at.x)), String(Math.round(origin.y + at.y)), "click", "1");
+  return { x: Math.round(origin.x + at.x), y: Math.round(origin.y + at.y) };
+}
+
+/** An X click on the centre of the first element `selector` finds whose text holds `text` (any, without it). */
+async function click(selector, text) {
+  const at = await locate(selector, text);
+  xdo("mousemove", String(at.x), String(at.y), "click", "1");
 }
 
 const ADD_CUSTOMER = "return [...document.querySelectorAll('main button')].some((b) => b.textContent.includes(\"Yangi qo'shish\"))";
@@ -104,6 +110,19 @@ async function sidebarSharpness() {
 
 const blurredParts = () =>
   session.execute("return [...document.querySelectorAll('[data-page]')].filter((el) => getComputedStyle(el).filter !== 'none').map((el) => el.tagName.toLowerCase())");
+
+/** The windows straight under the X root that are drawn: the frames openbox manages, and GTK's tooltips and menus. */
+function drawnTopWindows() {
+  const tree = execFileSync("xwininfo", ["-root", "-children"], { env: xenv, encoding: "utf8" });
+  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => m[1]);
+  return ids.filter((id) => {
+    try {
+      return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", id], { env: xenv, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
 
 describe("dialogs in the real window", () => {
   it("signs in with the keyboard", async () => {
@@ -281,5 +300,107 @@ describe("dialogs in the real window", () => {
     await until("return !document.querySelector('[role=alertdialog]')", "the message box to answer Esc");
     assert.equal(await active(), "0");
     assert.deepEqual(await blurredParts(), []);
+  });
+
+  it("the blur behind the order's success card goes with it when the card closes by itself, in both themes", async () => {
+    const sharp = await sidebarSharpness();
+    for (let round = 0; round < 2; round++) {
+      const service = `Vizitka ${round}`;
+      await session.execute("document.querySelector('[data-tab=\"customers\"]').click()");
+      await until("return !document.querySelector('[data-testid=screen-loading]')", "the customers screen");
+      await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+      await until(ADD_CUSTOMER, "the desk");
+      if (round === 1) {
+        await click('[data-testid="theme-switch"]');
+        await sleep(400);
+      }
+      await click('[data-testid=customer-picker] input[role=combobox]');
+      await until("return document.activeElement?.placeholder === 'Qidirish...' || !!document.querySelector('[data-testid=customer-picker] [role=listbox]')", "the customer list");
+      await click("[data-testid=customer-picker] [role=option]", "Tez Mijoz 0");
+      await click('input[aria-label="Xizmat nomi"]');
+      await sleep(300);
+      type(service);
+      await click('input[aria-label="Narxi"]');
+      await sleep(200);
+      keys("ctrl+a");
+      type("15000");
+      await click("button", "Savatchaga qo'shish");
+      await until(`return document.querySelector('[data-testid=cart]')?.textContent.includes(${JSON.stringify(service)})`, "the line in the cart");
+      const before = (await ok("get_active_orders")).length;
+      await click("button", "Buyurtmani Tasdiqlash");
+      await until("return document.querySelector('[data-testid=result-toast]')?.textContent.includes('Buyurtma yaratildi')", "the success card");
+      assert.equal((await ok("get_active_orders")).length, before + 1, "the order stored");
+      await until("return document.documentElement.hasAttribute('data-blurred')", "the blur behind the card");
+      await until("return !document.querySelector('[data-testid=result-toast]')", "the card to close by itself");
+      await sleep(1500);
+      const dark = await session.execute("return document.documentElement.classList.contains('dark')");
+      shot(`after-order-saved-${round}-${dark ? "dark" : "light"}`);
+      assert.deepEqual(await blurredParts(), [], `round ${round}: parts still blurred`);
+      assert.equal(await session.execute("return document.documentElement.hasAttribute('data-blurred')"), false);
+      const edges = await sidebarSharpness();
+      assert.ok(edges > sharp / 2, `round ${round} (${dark ? "dark" : "light"}): the sidebar on the screen has ${edges} sharp edges, ${sharp} before`);
+    }
+  });
+
+  it("a row action's tooltip goes when its click opens the confirm dialog, and does not come back over it", async () => {
+    const customer = (await ok("get_customers"))[0].id;
+    const order = await ok("create_order", { customerId: customer, items: [{ service_id: 1, quantity: 1, price: 20000 }], paymentType: "nasiya", initialPayment: 0 });
+    await ok("update_order_status", { orderId: order, status: "pechatda", reasonForRework: null, printerId: null });
+    await session.execute("document.querySelector('[data-tab=\"customers\"]').click()");
+    await until("return !document.querySelector('[data-testid=screen-loading]')", "the customers screen");
+    await session.execute("document.querySelector('[data-tab=\"orders\"]').click()");
+    const row = `[...document.querySelectorAll('main tr')].find((r) => r.textContent.includes('#${order}'))`;
+    await until(`return !!${row}?.querySelector('button[title=Yakunlash]')`, "the order's row");
+    await session.execute(`${row}.querySelector('button[title=Yakunlash]').dataset.hover = ''`);
+    const at = await locate("button[data-hover]");
+    xdo("mousemove", String(at.x - 40), String(at.y - 40));
+    await sleep(500);
+    const plain = drawnTopWindows();
+    xdo("mousemove", String(at.x), String(at.y));
+    let tooltip = [];
+    for (let i = 0; i < 40 && tooltip.length === 0; i++) {
+      await sleep(100);
+      tooltip = drawnTopWindows().filter((id) => !plain.includes(id));
+    }
+    shot("tooltip-before-click");
+    assert.equal(tooltip.length, 1, "the button's tooltip is drawn while the pointer rests on it");
+    xdo("click", "1");
+    await until("return [...document.querySelectorAll('[role=dialog], [role=alertdialog]')].some((d) => d.textContent.includes('Ushbu buyurtmani yakunlangan deb belgilaysizmi?'))", "the confirm dialog");
+    await sleep(1000);
+    assert.deepEqual(drawnTopWindows().filter((id) => tooltip.includes(id)), [], "the tooltip is gone once the dialog is open");
+    // The hand rests and shifts a little on the dialog: no tooltip of the page behind comes up.
+    xdo("mousemove", String(at.x + 2), String(at.y + 1));
+    await sleep(2000);
+    shot("tooltip-over-confirm");
+    assert.deepEqual(drawnTopWindows().filter((id) => !plain.includes(id)), [], "nothing drawn over the dialog");
+    keys("Escape");
+    await until("return !document.querySelector('[role=dialog], [role=alertdialog]')", "the dialog to close");
+    const status = (await ok("get_active_orders")).find((o) => o.id === order)?.status;
+    assert.equal(status, "pechatda", "cancelled: the order is as it was");
+  });
+
+  it("the edit dialog's empty deadline draws nothing, and a partly typed one is refused on the screen", async () => {
+    const order = Math.max(...(await ok("get_active_orders")).map((o) => o.id));
+    const row = `[...document.querySelectorAll('main tr')].find((r) => r.textContent.includes('#${order}'))`;
+    await until(`return !!${row}?.querySelector('button[aria-label=Tahrirlash]')`, "the order's row");
+    await session.execute(`${row}.querySelector('button[aria-label=Tahrirlash]').dataset.edit = ''`);
+    await click("button[data-edit]");
+    await until("return !!document.querySelector('[aria-labelledby=order-edit-title] input[type=datetime-local]')", "the edit dialog");
+    const field = "document.querySelector('[aria-labelledby=order-edit-title] input[type=datetime-local]')";
+    assert.equal(await session.execute(`return ${field}.hasAttribute('data-empty') && getComputedStyle(${field}).color`), "rgba(0, 0, 0, 0)", "the empty field draws no text");
+    // Focused as the Tab key does: the day typed alone leaves the field partly filled.
+    await session.execute(`${field}.focus()`);
+    await sleep(300);
+    type("20");
+    await sleep(300);
+    assert.deepEqual(await session.execute(`return [${field}.value, ${field}.validity.badInput, ${field}.hasAttribute('data-empty')]`), ["", true, false], "the typed day is drawn");
+    await click("[aria-labelledby=order-edit-title] button", "Saqlash");
+    await until("return document.querySelector('[data-testid=deadline-problem]')?.textContent.startsWith(\"Muddat to'liq kiritilmagan\")", "the deadline named under the field");
+    await sleep(500);
+    shot("edit-dialog-partial-deadline");
+    assert.equal(await session.execute("return !!document.querySelector('[aria-labelledby=order-edit-title]')"), true, "the dialog stays");
+    assert.equal((await ok("get_order_by_id", { orderId: order })).deadline ?? null, null, "nothing saved");
+    keys("Escape");
+    await until("return !document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog to close");
   });
 });
