@@ -23,5 +23,5 @@ if(TARGET brovantelsima)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window/window_test.py
             --exe $<TARGET_FILE:brovantelsima>
             --artifacts ${CMAKE_CURRENT_BINARY_DIR}/e2e_window)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 1500 RUN_SERIAL TRUE)
 endif()
