@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "lib/http_status.h"
+
 namespace http_text {
 const char kMalformedHead[] = "So'rov sarlavhasi noto'g'ri tuzilgan";
 const char kTransferCoding[] = "Faqat \"chunked\" uzatish kodlashi qabul qilinadi";
@@ -328,36 +330,10 @@ ChunkedBody::Outcome ChunkedBody::feed(std::string& in, std::string& out, size_t
 }
 
 const char* reason_phrase(int status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 200:
-      return "OK";
-    case 204:
-      return "No Content";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Content Too Large";
-    case 415:
-      return "Unsupported Media Type";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Error";
-  }
+  // The status line gives 413 its newer name, and every code some phrase.
+  if (status == 413) return "Content Too Large";
+  const char* phrase = http_reason_phrase(status);
+  return phrase != nullptr ? phrase : "Error";
 }
 
 HttpAnswer json_answer(int status, std::string body) {

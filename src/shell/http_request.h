@@ -99,6 +99,7 @@ HttpAnswer json_answer(int status, std::string body);
 // adds "Connection: close".
 std::string answer_head(const HttpAnswer& answer, bool closing);
 
+// The phrase a status line gives `status`.
 const char* reason_phrase(int status);
 
 #endif  // BROVAN_SHELL_HTTP_REQUEST_H_

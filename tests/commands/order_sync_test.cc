@@ -89,6 +89,8 @@ TEST(SyncPayload, StatusFormNullRules) {
 TEST(SyncPayload, StatusWithReasonPhrase) {
   EXPECT_EQ(status_with_reason(404), "404 Not Found");
   EXPECT_EQ(status_with_reason(500), "500 Internal Server Error");
+  // The older name, where the server's status line has the newer one.
+  EXPECT_EQ(status_with_reason(413), "413 Payload Too Large");
   EXPECT_EQ(status_with_reason(599), "599 <unknown status code>");
 }
 

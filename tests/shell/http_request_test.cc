@@ -213,4 +213,33 @@ TEST(HttpRequest, WritesAWholeAnswerHead) {
   EXPECT_EQ(answer_head(empty, false).find("Content-Length"), std::string::npos);
 }
 
+TEST(HttpRequest, GivesEachStatusItAnswersWithItsPhrase) {
+  struct Case {
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {200, "HTTP/1.1 200 OK"},
+      {204, "HTTP/1.1 204 No Content"},
+      {400, "HTTP/1.1 400 Bad Request"},
+      {403, "HTTP/1.1 403 Forbidden"},
+      {404, "HTTP/1.1 404 Not Found"},
+      {405, "HTTP/1.1 405 Method Not Allowed"},
+      {413, "HTTP/1.1 413 Content Too Large"},
+      {415, "HTTP/1.1 415 Unsupported Media Type"},
+      {431, "HTTP/1.1 431 Request Header Fields Too Large"},
+      {500, "HTTP/1.1 500 Internal Server Error"},
+      {501, "HTTP/1.1 501 Not Implemented"},
+      {503, "HTTP/1.1 503 Service Unavailable"},
+      // A code without a registered phrase still gets one.
+      {599, "HTTP/1.1 599 Error"},
+  };
+  for (const Case& c : cases) {
+    HttpAnswer a;
+    a.status = c.status;
+    std::string head = answer_head(a, false);
+    EXPECT_EQ(head.substr(0, head.find("\r\n")), c.line);
+  }
+}
+
 }  // namespace
