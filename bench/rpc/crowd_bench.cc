@@ -30,58 +30,15 @@
 #include "command_interface/dispatcher.h"
 #include "shell/embedded_pages.h"
 #include "shell/local_server.h"
+#include "shell/test_crowd.h"
 #include "support/test_app.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uid_t kCrowdUser = 65534;
-
-int open_connection(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// One crowd, until its parent ends it; reports the connections it opened
-// on `report_fd` when told to stop by `stop_fd`.
-[[noreturn]] void run_crowd(int port, const std::string& host, int stop_fd, int report_fd) {
-  constexpr int kIdle = 600, kSlow = 512;
-  long opened = 0;
-  std::vector<int> fds(kIdle + kSlow, -1);
-  std::vector<pollfd> polls(fds.size() + 1);
-  std::string first = "POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\n";
-  for (int round = 0;; ++round) {
-    for (size_t i = 0; i < fds.size(); ++i) {
-      bool slow = static_cast<int>(i) >= kIdle;
-      if (fds[i] < 0 && (fds[i] = open_connection(port)) >= 0) {
-        ++opened;
-        if (slow) (void)!::send(fds[i], first.data(), first.size(), MSG_NOSIGNAL);
-      } else if (fds[i] >= 0 && slow && round % 10 == 0) {
-        std::string line = "X-Line-" + std::to_string(round) + ": a\r\n";
-        (void)!::send(fds[i], line.data(), line.size(), MSG_NOSIGNAL);
-      }
-    }
-    for (size_t i = 0; i < fds.size(); ++i) polls[i] = {fds[i], POLLIN, 0};
-    polls.back() = {stop_fd, POLLIN, 0};
-    ::poll(polls.data(), polls.size(), 100);
-    if (polls.back().revents != 0) break;
-    for (size_t i = 0; i < fds.size(); ++i)
-      if (fds[i] >= 0 && polls[i].revents != 0) {
-        ::close(fds[i]);
-        fds[i] = -1;
-      }
-  }
-  (void)!::write(report_fd, &opened, sizeof opened);
-  _exit(0);
-}
+// Each crowd's connections: those that send nothing, and those that trickle.
+constexpr int kIdle = 600, kSlow = 512;
 
 // The kernel's count of connections dropped because a listen queue was full.
 long listen_overflows() {
@@ -101,7 +58,7 @@ long listen_overflows() {
 // within 10 s.
 double fresh_request(int port, const std::string& request) {
   auto start = Clock::now();
-  int fd = open_connection(port);
+  int fd = open_loopback(port);
   if (fd < 0) return -1;
   (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string in;
@@ -145,7 +102,8 @@ void measure(LocalServer& server, int crowds, std::chrono::seconds duration) {
     pid_t child = fork();
     if (child == 0) {
       if (setgid(kCrowdUser) != 0 || setuid(kCrowdUser) != 0) _exit(2);
-      run_crowd(port, host, stop[0], report[1]);
+      run_crowd(port, host, kIdle, kSlow, stop[0], report[1]);
+      _exit(0);
     }
     children.push_back(child);
   }

@@ -25,6 +25,7 @@
 #include "support/sync_server.h"
 #include "support/test_app.h"
 #include "test_client.h"
+#include "test_crowd.h"
 
 PageTable fixture_page_table();
 
@@ -979,51 +980,6 @@ TEST(LocalCommandService, AHalfClosedClientGetsItsAnswer) {
     EXPECT_EQ(rpc.received(), "");
     EXPECT_EQ(s.reached(), 1);
   }
-}
-
-// A crowd of connections that never finish a head: `idle` that send
-// nothing and `slow` that send one header line a second, each opened again
-// whenever the server ends it, until `stop_fd` becomes readable. Writes how
-// many connections it opened to `report_fd`. Runs in a child process.
-void run_crowd(int port, const std::string& host, int idle, int slow, int stop_fd, int report_fd) {
-  auto open = [port] {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      return -1;
-    }
-    return fd;
-  };
-  long opened = 0;
-  std::vector<int> fds(static_cast<size_t>(idle + slow), -1);
-  std::vector<pollfd> polls(fds.size() + 1);
-  std::string first = "POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\n";
-  for (int round = 0;; ++round) {
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i] < 0 && (fds[i] = open()) >= 0) {
-        ++opened;
-        if (static_cast<int>(i) >= idle)
-          (void)!::send(fds[i], first.data(), first.size(), MSG_NOSIGNAL);
-      } else if (fds[i] >= 0 && static_cast<int>(i) >= idle && round % 10 == 0) {
-        std::string line = "X-Line-" + std::to_string(round) + ": a\r\n";
-        (void)!::send(fds[i], line.data(), line.size(), MSG_NOSIGNAL);
-      }
-    }
-    for (size_t i = 0; i < fds.size(); ++i) polls[i] = {fds[i], POLLIN, 0};
-    polls.back() = {stop_fd, POLLIN, 0};
-    ::poll(polls.data(), polls.size(), 100);
-    if (polls.back().revents != 0) break;
-    for (size_t i = 0; i < fds.size(); ++i)
-      if (fds[i] >= 0 && polls[i].revents != 0) {  // answered or ended: open it again
-        ::close(fds[i]);
-        fds[i] = -1;
-      }
-  }
-  (void)!::write(report_fd, &opened, sizeof opened);
 }
 
 // The owner's fresh page and command requests while a crowd from
