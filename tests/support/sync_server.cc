@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "lib/http_status.h"
+
 namespace {
 
 int listen_on_loopback(int* port) {
@@ -89,16 +91,8 @@ void send_all(int fd, const std::string& text) {
 }
 
 const char* phrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 404:
-      return "Not Found";
-    case 500:
-      return "Internal Server Error";
-    default:
-      return "Status";
-  }
+  const char* known = http_reason_phrase(status);
+  return known != nullptr ? known : "Status";
 }
 
 }  // namespace
