@@ -7,7 +7,8 @@
 //   node bench/window/run.mjs [idle] [clicks] [keys] [dialog] [memory]   (default: all)
 // BENCH_SCREEN (default 1280x800), BENCH_RUNS (default 5), IDLE_SECONDS (default 20), SETTLE_SECONDS (default 10), BENCH_SHOTS (folder for
 // the screenshots, default bench/window/shots), BENCH_ENV="NAME=value ..."
-// passes variables to the executable (to compare settings), BENCH_TABS=orders,customers
+// passes variables to the executable (to compare settings), BENCH_CSS="..." adds a style sheet to the
+// page (to compare painting), BENCH_TABS=orders,customers
 // limits the screens.
 
 import { execFileSync, spawn } from "node:child_process";
@@ -217,6 +218,11 @@ try {
     [adminPassword],
   );
   await wait(`return document.body.innerText.includes("Chiqish")`, "the signed-in shell");
+  // BENCH_CSS: a style sheet added to the page, to see what a kind of painting costs.
+  if (process.env.BENCH_CSS) {
+    await session.execute(`const s = document.createElement("style"); s.textContent = arguments[0]; document.head.append(s);`, [process.env.BENCH_CSS]);
+    console.log(`page's added style: ${process.env.BENCH_CSS}`);
+  }
   // The page's wall clock beside X's (performance.timeOrigin drifts from it): every click and key the page gets.
   await session.execute(`
     window.__input = [];

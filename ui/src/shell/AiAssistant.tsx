@@ -1,5 +1,5 @@
 import { Bot, LoaderCircle, MessageSquare, Send, Sparkles, User, X } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { settings } from "../lib/settings";
 import { useHaloPulse } from "./useHaloPulse";
 import { layer } from "../lib/layers";
@@ -32,7 +32,7 @@ export async function askAssistant(prompt: string): Promise<string> {
 }
 
 /** The floating chat in the lower right corner. */
-export function AiAssistant() {
+export const AiAssistant = memo(function AiAssistant() {
   const [open, setOpen] = useState(false);
   const [messages, setMessages] = useState<ChatMessage[]>([]);
   const [input, setInput] = useState("");
@@ -194,4 +194,4 @@ export function AiAssistant() {
       </div>
     </div>
   );
-}
+});

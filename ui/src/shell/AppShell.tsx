@@ -100,17 +100,17 @@ export function AppShell() {
     setPanelOpen(false);
   }, []);
 
-  const handleAvatarFile = (event: ChangeEvent<HTMLInputElement>) => {
+  const userId = user?.id;
+  const handleAvatarFile = useCallback((event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
     event.target.value = "";
-    if (!file || !user) return;
+    if (!file || userId === undefined) return;
     if (file.size > MAX_AVATAR_BYTES) {
       window.alert(
         "Rasm hajmi 2MB dan oshmasligi kerak! (Tavsiya: 1:1 formatda 200x200 yoki shunga yaqin piksel)",
       );
       return;
     }
-    const userId = user.id;
     const reader = new FileReader();
     reader.onload = () => {
       const dataUrl = String(reader.result);
@@ -118,7 +118,19 @@ export function AppShell() {
       setAvatar(dataUrl);
     };
     reader.readAsDataURL(file);
-  };
+  }, [userId]);
+
+  // The header and the assistant take only steady callbacks, so a change of
+  // screen redraws neither.
+  const openMenu = useCallback(() => setSidebarOpen(true), []);
+  const openGuide = useCallback(() => setGuideOpen(true), []);
+  const toggleTheme = useCallback(() => setDark((d) => !d), []);
+  const togglePanel = useCallback(() => setPanelOpen((o) => !o), []);
+  const clearNotifications = useCallback(() => setNotifications([]), []);
+  const readNotification = useCallback(
+    (id: number) => setNotifications((list) => list.map((n) => (n.id === id ? { ...n, read: true } : n))),
+    [],
+  );
 
   const messageBox = alertText !== null && <MessageBox text={alertText} onClose={() => setAlertText(null)} />;
 
@@ -152,14 +164,12 @@ export function AppShell() {
           dark={dark}
           notifications={notifications}
           panelOpen={panelOpen}
-          onMenu={() => setSidebarOpen(true)}
-          onGuide={() => setGuideOpen(true)}
-          onToggleTheme={() => setDark((d) => !d)}
-          onTogglePanel={() => setPanelOpen((o) => !o)}
-          onClearNotifications={() => setNotifications([])}
-          onReadNotification={(id) =>
-            setNotifications((list) => list.map((n) => (n.id === id ? { ...n, read: true } : n)))
-          }
+          onMenu={openMenu}
+          onGuide={openGuide}
+          onToggleTheme={toggleTheme}
+          onTogglePanel={togglePanel}
+          onClearNotifications={clearNotifications}
+          onReadNotification={readNotification}
           onAvatarFile={handleAvatarFile}
         />
         <main data-page="" data-main="" className="flex-1 overflow-y-auto p-4 pr-20 md:p-6 md:pr-20">

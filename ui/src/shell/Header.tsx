@@ -1,5 +1,5 @@
 import { Bell, CircleHelp, Menu, Moon, Search, Sun } from "lucide-react";
-import { useEffect, useRef, type ChangeEvent } from "react";
+import { memo, useEffect, useRef, type ChangeEvent } from "react";
 import type { User } from "../lib/types";
 import { NotificationPanel, type Notification } from "./NotificationPanel";
 import { layer } from "../lib/layers";
@@ -19,7 +19,7 @@ interface HeaderProps {
   onAvatarFile: (event: ChangeEvent<HTMLInputElement>) => void;
 }
 
-export function Header(props: HeaderProps) {
+export const Header = memo(function Header(props: HeaderProps) {
   const { user, avatar, dark, notifications, panelOpen } = props;
   const fileInput = useRef<HTMLInputElement>(null);
   const unread = notifications.filter((n) => !n.read).length;
@@ -141,4 +141,4 @@ export function Header(props: HeaderProps) {
       </div>
     </header>
   );
-}
+});

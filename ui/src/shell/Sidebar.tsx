@@ -1,8 +1,10 @@
 import { LogOut, Settings } from "lucide-react";
+import { useEffect, useState } from "react";
 import type { User } from "../lib/types";
 import { isAdmin } from "../lib/vocabulary";
 import { menuForRole, type TabId } from "./menu";
 import { layer } from "../lib/layers";
+import { afterPaint } from "../components/useEffectAfterPaint";
 
 interface SidebarProps {
   user: User;
@@ -15,6 +17,11 @@ interface SidebarProps {
 }
 
 export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut }: SidebarProps) {
+  // The highlight moves in the frame after the new screen's first one. Drawn
+  // in the same frame, the two changes make WebKit (painting without a GPU)
+  // repaint the whole window around them, not just the screen's area.
+  const [highlighted, setHighlighted] = useState(tab);
+  useEffect(() => afterPaint(() => setHighlighted(tab)), [tab]);
   // No colour transition: the highlight would be redrawn frame after frame
   // while the new screen is drawn, and without a GPU each frame delays it.
   const itemClass = (active: boolean) =>
@@ -69,7 +76,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
                   data-tab={id}
                   aria-current={tab === id ? "page" : undefined}
                   onClick={() => onSelect(id)}
-                  className={itemClass(tab === id)}
+                  className={itemClass(highlighted === id)}
                 >
                   <Icon className="h-5 w-5 shrink-0" />
                   {label}
@@ -86,7 +93,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
               data-tab="settings"
               aria-current={tab === "settings" ? "page" : undefined}
               onClick={() => onSelect("settings")}
-              className={itemClass(tab === "settings")}
+              className={itemClass(highlighted === "settings")}
             >
               <Settings className="h-5 w-5 shrink-0" />
               Sozlamalar
