@@ -92,3 +92,32 @@ it("a dialog's first frame on the screen already shows its card", async (t) => {
   await until("return document.querySelector('[data-backdrop]')?.dataset.backdrop === 'blur'", "the blur");
   await session.execute(`document.querySelector("[aria-labelledby=guide-title] [aria-label=Yopish]").click();`);
 });
+
+it("an X click on a menu entry moves its highlight there on the screen", async () => {
+  if (await session.execute("return document.documentElement.classList.contains('dark')")) {
+    await session.execute(`document.querySelector('[data-testid="theme-switch"]').click();`);
+    await sleep(600);
+  }
+  await session.execute(`document.querySelector('[data-tab="designers"]').click();`);
+  await until(`return document.querySelector('[data-tab="designers"]').className.includes("bg-indigo-600")`, "the designers entry highlighted");
+  const rect = await session.rect();
+  // A point in each entry's left padding, clear of its icon and label.
+  const spots = await session.execute(`
+    const at = (tab) => { const r = document.querySelector('[data-tab="' + tab + '"]').getBoundingClientRect(); return { x: Math.round(r.left + 5), y: Math.round(r.top + r.height / 2), cx: Math.round(r.left + r.width / 2) }; };
+    return { from: at("designers"), to: at("calculator") };`);
+  const pixel = (spot) => screenPixel(rect.x + spot.x, rect.y + spot.y);
+  await sleep(300);
+  const lit = pixel(spots.from);
+  const unlit = pixel(spots.to);
+  assert.notEqual(lit, unlit, "the highlighted and the plain entry look alike");
+  // The calculator loads nothing: no later frame of its own carries the highlight along.
+  execFileSync("xdotool", ["mousemove", String(rect.x + spots.to.cx), String(rect.y + spots.to.y), "click", "1"], { env: { ...process.env, DISPLAY: window.display } });
+  let seen;
+  for (let i = 0; i < 30; i++) {
+    seen = { to: pixel(spots.to), from: pixel(spots.from) };
+    if (seen.to === lit && seen.from === unlit) break;
+    await sleep(100);
+  }
+  assert.deepEqual(seen, { to: lit, from: unlit });
+  assert.equal(await session.execute(`return document.querySelector('[data-tab="calculator"]').getAttribute("aria-current")`), "page");
+});
