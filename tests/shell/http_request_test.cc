@@ -133,19 +133,26 @@ TEST(HttpRequest, AHeadReadOnFromWhereItStoppedReadsAsTheWhole) {
   }
 }
 
+// Feeds `whole` to a fresh chunked reader `step` bytes at a time, until it
+// stops asking for more; the body read so far goes to `out`.
+ChunkedBody::Outcome feed_in_steps(const std::string& whole, size_t step, std::string& out) {
+  ChunkedBody chunks;
+  std::string in;
+  ChunkedBody::Outcome o = ChunkedBody::kMore;
+  for (size_t at = 0; at < whole.size() && o == ChunkedBody::kMore; at += step) {
+    in += whole.substr(at, step);
+    o = chunks.feed(in, out, 1024);
+  }
+  return o;
+}
+
 TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
   const std::string whole = "5;ext=1\r\nhello\r\n3\r\n, w\r\n0\r\nX-Trailer: t\r\n\r\nNEXT";
   // Byte by byte and all at once give the same body and leave the same rest.
   for (size_t step : {size_t{1}, whole.size()}) {
     SCOPED_TRACE(step);
-    ChunkedBody chunks;
-    std::string in, out;
-    ChunkedBody::Outcome o = ChunkedBody::kMore;
-    for (size_t at = 0; at < whole.size() && o == ChunkedBody::kMore; at += step) {
-      in += whole.substr(at, step);
-      o = chunks.feed(in, out, 1024);
-    }
-    EXPECT_EQ(o, ChunkedBody::kDone);
+    std::string out;
+    EXPECT_EQ(feed_in_steps(whole, step, out), ChunkedBody::kDone);
     EXPECT_EQ(out, "hello, w");
   }
   ChunkedBody limited;
@@ -165,14 +172,8 @@ TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
 // taken, past it refused.
 TEST(HttpRequest, AChunkedBodysBoundsHoldHoweverItArrives) {
   auto feed = [](const std::string& whole, size_t step) {
-    ChunkedBody chunks;
-    std::string in, out;
-    ChunkedBody::Outcome o = ChunkedBody::kMore;
-    for (size_t at = 0; at < whole.size() && o == ChunkedBody::kMore; at += step) {
-      in += whole.substr(at, step);
-      o = chunks.feed(in, out, 1024);
-    }
-    return o;
+    std::string out;
+    return feed_in_steps(whole, step, out);
   };
   // A size line of `n` bytes; a trailer of 8192 bytes with `extra` more.
   auto size_line = [](size_t n) { return "0;" + std::string(n - 2, 'x') + "\r\n\r\n"; };
