@@ -3,9 +3,9 @@
 #include "records/json_writer.h"
 
 void ReplyChannel::send(bool resolved, std::string json) {
-  if (!fn_ || !*fn_) return;
-  ReplyFn fn = std::move(*fn_);
-  *fn_ = nullptr;
+  if (!state_ || state_->taken.exchange(true, std::memory_order_acq_rel)) return;
+  ReplyFn fn = std::move(state_->fn);
+  state_->fn = nullptr;
   fn(resolved, std::move(json));
 }
 

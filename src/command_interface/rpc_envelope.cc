@@ -10,6 +10,7 @@
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
 #include "lib/text_format.h"
+#include "records/records.h"
 
 namespace rpc_text {
 std::string remote_only(const std::string& command) {
@@ -62,14 +63,27 @@ void map_payload(const App& app, const std::string& command, nlohmann::json& pay
   if (command == "backup_database") map_backup_folder(app, payload);
 }
 
+// A record's keys renamed to the page keys of its Form, in place.
+template <record::Described R>
+std::string with_page_keys(const std::string& data) {
+  auto v = nlohmann::ordered_json::parse(data, nullptr, false);
+  if (!v.is_object()) return data;
+  bool renamed = false;
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (auto& [k, val] : v.items()) {
+    std::string_view key = k;
+    record::for_each_field<R>([&](const auto& f) {
+      if (!f.page_key.empty() && f.key() == k) key = f.page_key, renamed = true;
+    });
+    out[std::string(key)] = val;
+  }
+  return renamed ? out.dump() : data;
+}
+
 // The reports screen reads the net figure as net_profit.
 std::string map_result(const std::string& command, const std::string& data) {
   if (command != "get_financial_report") return data;
-  auto v = nlohmann::ordered_json::parse(data, nullptr, false);
-  if (!v.is_object() || !v.contains("net_balance")) return data;
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (auto& [k, val] : v.items()) out[k == "net_balance" ? "net_profit" : k] = val;
-  return out.dump();
+  return with_page_keys<FinancialReport>(data);
 }
 
 // Calls `done` once: with the command's reply, or, should every copy of

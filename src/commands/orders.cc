@@ -7,6 +7,7 @@
 #include "commands/payments.h"
 #include "lib/text_format.h"
 #include "lib/wrapping.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -124,23 +125,6 @@ CommandResult<int64_t> create_priced_order(DbState& state, OrderKind kind, int64
   return order_id;
 }
 
-// An OrderItem from one row of the detail's items statement, or nothing
-// when a required column cannot be read.
-std::optional<OrderItem> read_order_item(const db::Row& row) {
-  auto f = row.read<int64_t, db::Lenient<int64_t>, std::string, double, int64_t,
-                    db::Lenient<std::optional<std::string>>,
-                    db::Lenient<std::optional<std::string>>>();
-  if (!f) return std::nullopt;
-  auto& [id, service_id, service_name, quantity, price, unit, custom_name] = *f;
-  return OrderItem{.id = id,
-                   .service_id = service_id,
-                   .service_name = std::move(service_name),
-                   .quantity = quantity,
-                   .price = price,
-                   .unit = std::move(unit),
-                   .custom_name = std::move(custom_name)};
-}
-
 CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t order_id) {
   return conn.query_row<OrderDetail>(
       "SELECT o.id, COALESCE(o.customer_id, 0), COALESCE(c.name, 'Noma''lum'), "
@@ -150,32 +134,11 @@ CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t orde
       "FROM orders o "
       "LEFT JOIN customers c ON o.customer_id = c.id "
       "WHERE o.id = ?1",
-      {order_id}, [](const db::Row& row) -> CommandResult<OrderDetail> {
+      {order_id}, [](const db::Row& row) {
         // The task, payment type and debt deadline fall back to null rather
         // than fail the detail.
-        auto f = row.read<int64_t, int64_t, std::string, std::string, int64_t, int64_t, int64_t,
-                          std::string, std::optional<std::string>, std::optional<int64_t>,
-                          db::Lenient<std::optional<std::string>>,
-                          db::Lenient<std::optional<std::string>>,
-                          db::Lenient<std::optional<std::string>>, std::string>();
-        if (!f) return fail(std::move(f.error()));
-        auto& [id, customer_id, customer_name, customer_phone, total, paid, debt, status,
-               deadline, designer_id, task, payment_type, debt_deadline, created_at] = *f;
-        return OrderDetail{.id = id,
-                           .customer_id = customer_id,
-                           .customer_name = std::move(customer_name),
-                           .customer_phone = std::move(customer_phone),
-                           .total_amount = total,
-                           .paid_amount = paid,
-                           .debt_amount = debt,
-                           .status = std::move(status),
-                           .deadline = std::move(deadline),
-                           .designer_id = designer_id,
-                           .task_description = std::move(task),
-                           .payment_type = std::move(payment_type),
-                           .debt_deadline = std::move(debt_deadline),
-                           .created_at = std::move(created_at),
-                           .items = {}};
+        return record::read_record<OrderDetail>(
+            row, record::lenient<OrderDetail>({"task_description", "payment_type", "debt_deadline"}));
       });
 }
 
@@ -322,7 +285,9 @@ CommandResult<OrderDetail> get_order_by_id(DbState& state, int64_t order_id) {
   if (!stmt) return fail(std::move(stmt.error()));
   // Unreadable rows are left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    if (auto item = read_order_item(row)) detail->items.push_back(std::move(*item));
+    constexpr uint64_t kLenient = record::lenient<OrderItem>({"service_id", "unit", "custom_name"});
+    if (auto item = record::read_record<OrderItem>(row, kLenient))
+      detail->items.push_back(std::move(*item));
   });
   return std::move(*detail);
 }
@@ -343,24 +308,10 @@ CommandResult<std::vector<OrderSummary>> get_active_orders(DbState& state) {
     // The deadline is only shown, so an unreadable one must not hide the
     // order; the currency, by which the dealer desk marks dollar orders,
     // likewise.
-    auto f = row.read<int64_t, std::string, int64_t, int64_t, int64_t, std::string, std::string,
-                      std::optional<int64_t>, db::Lenient<std::optional<std::string>>,
-                      db::Lenient<std::optional<std::string>>,
-                      db::Lenient<std::optional<std::string>>>();
-    if (!f) return;
-    auto& [id, name, total, paid, debt, status, created_at, designer_id, task, deadline,
-           currency] = *f;
-    orders.push_back(OrderSummary{.id = id,
-                                  .customer_name = std::move(name),
-                                  .total_amount = total,
-                                  .paid_amount = paid,
-                                  .debt_amount = debt,
-                                  .status = std::move(status),
-                                  .created_at = std::move(created_at),
-                                  .designer_id = designer_id,
-                                  .task_description = std::move(task),
-                                  .deadline = std::move(deadline),
-                                  .currency = std::move(currency)});
+    constexpr uint64_t kLenient =
+        record::lenient<OrderSummary>({"task_description", "deadline", "currency"});
+    if (auto order = record::read_record<OrderSummary>(row, kLenient))
+      orders.push_back(std::move(*order));
   });
   return orders;
 }

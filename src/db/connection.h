@@ -85,16 +85,7 @@ class Row {
     return read_columns<Fields...>(std::index_sequence_for<Fields...>{});
   }
 
- private:
-  template <typename... Fields, size_t... Index>
-  CommandResult<RowFields<Fields...>> read_columns(std::index_sequence<Index...>) const {
-    std::optional<std::string> error;
-    // A braced list runs its elements in order, so columns are read left to right.
-    RowFields<Fields...> fields{read_field<Fields>(static_cast<int>(Index), error)...};
-    if (error) return fail(std::move(*error));
-    return fields;
-  }
-
+  // Column `index` as T, by the get_ above for T's type.
   template <typename T>
   CommandResult<T> get(int index) const {
     if constexpr (std::is_same_v<T, int64_t>) return get_int(index);
@@ -104,6 +95,16 @@ class Row {
     else if constexpr (std::is_same_v<T, std::optional<double>>) return get_opt_double(index);
     else if constexpr (std::is_same_v<T, std::optional<std::string>>) return get_opt_text(index);
     else static_assert(sizeof(T) == 0, "a column reads as int64_t, double, std::string or an optional one");
+  }
+
+ private:
+  template <typename... Fields, size_t... Index>
+  CommandResult<RowFields<Fields...>> read_columns(std::index_sequence<Index...>) const {
+    std::optional<std::string> error;
+    // A braced list runs its elements in order, so columns are read left to right.
+    RowFields<Fields...> fields{read_field<Fields>(static_cast<int>(Index), error)...};
+    if (error) return fail(std::move(*error));
+    return fields;
   }
 
   template <typename F>

@@ -6,8 +6,8 @@
 // The pages' ui/src/lib/vocabulary.ts holds the same groups with the same
 // texts (AuditAction and SyncQueueAction are the back end's alone), and
 // every fixed text in the SQL of src/commands/ is one of these: the
-// vocabulary test (tests/vocabulary/) reads the three and fails on a text
-// that stands in one but not in the others.
+// vocabulary test (tests/source/vocabulary.test.mjs) reads the three and
+// fails on a text that stands in one but not in the others.
 //
 // Where a text stands inside an SQL statement it stays there as an SQL
 // literal (apostrophe doubled), so the statement reads as it runs; the line

@@ -1,4 +1,5 @@
-// Records of the administration screens, in the JSON form the command service answers with.
+// Records of the administration screens, in the JSON form the command service answers with;
+// held against the back end's records as records.ts is.
 
 export interface EmployeePayment {
   id: number;

@@ -1,7 +1,7 @@
 // Every command the pages can run: its argument object, with the keys as the
 // pages send them, and the data of its reply. RpcClient takes its types from
 // here, so a wrong command name, or a missing, misspelled or mistyped key, is
-// a compile error. tests/pages/command_map.test.mjs holds this map against the
+// a compile error. tests/command_map/command_map.test.mjs holds this map against the
 // back end's command table: the same commands, the same keys in the same
 // order, kinds that fit. `@remoteOnly` marks a command or a key that only the
 // shop's remote command service knows; the local one refuses such a command

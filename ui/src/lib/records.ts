@@ -1,4 +1,7 @@
 // The result records the screens read, in their JSON form (snake_case keys, null for an absent value).
+// tests/record_types/record_types.test.mjs holds each against the back end's record of its name
+// (src/records/records.h): the same keys in the same order, types that take what the back end
+// writes. `@remoteOnly` marks a key that only the shop's remote command service sends.
 
 import type { FlowDirection as Flow, OrderPaymentType as Terms } from "./vocabulary";
 
@@ -24,7 +27,10 @@ export interface OrderItem {
   price: number;
   unit?: string | null;
   custom_name?: string | null;
-  /** Only some command services fill it; the desktop's items carry service_name and custom_name. */
+  /**
+   * Only some command services fill it; the desktop's items carry service_name and custom_name.
+   * @remoteOnly
+   */
   name?: string | null;
 }
 

@@ -7,6 +7,7 @@ export interface User {
   role: string;
   base_salary?: number;
   telegram_id?: string | null;
+  /** @remoteOnly */
   company_id?: string | null;
   [key: string]: unknown;
 }

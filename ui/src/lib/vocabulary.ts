@@ -1,9 +1,9 @@
 // The fixed texts the pages send as statuses, payment types and roles, or
 // compare rows with, each named once with who writes it and who compares it.
 // The back end's copy is src/records/vocabulary.h: the same groups with the
-// same texts, which the vocabulary test (tests/vocabulary/) checks against
-// this file and the SQL of src/commands/. Texts are compared byte for byte,
-// and the back end stores whatever status text a page sends.
+// same texts, which the vocabulary test (tests/source/vocabulary.test.mjs)
+// checks against this file and the SQL of src/commands/. Texts are compared
+// byte for byte, and the back end stores whatever status text a page sends.
 
 /** orders.status */
 export const OrderStatus = {
