@@ -16,6 +16,16 @@ PermissionDef def(std::string module, std::string name, std::vector<std::string>
 
 // The default set of each core module: exactly the operations the pages may
 // use. Nothing here changes windows or web views.
+//
+// Why the grant holds 94 operations when the shell answers 8 (app name,
+// version and identifier; window title, is_maximized, is_decorated,
+// is_resizable and inner_size: src/shell/core_modules.cc) and the opener's
+// open_url: the grant is the one the pages are written against, kept whole rather than cut
+// to what this shell implements. A granted operation this shell lacks is
+// answered "... is not available in this shell", one outside the grant
+// "... not allowed on window": a page learns that the shell lacks an
+// operation, not that it is forbidden, and this table stays the one record of
+// what the pages may call.
 std::vector<PermissionDef> core_definitions() {
   return {
       def("app", "default",

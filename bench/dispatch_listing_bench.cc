@@ -3,11 +3,10 @@
 // SQLite C API with no JSON, in one run. Target: at most 2x the raw time.
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "best_of.h"
 #include "command_interface/dispatcher.h"
 #include "lib/allocator.h"
 #include "support/test_app.h"
@@ -16,18 +15,6 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kRounds = 30;
-
-template <typename F>
-double best_ms(F&& f) {
-  double best = 1e18;
-  for (int i = 0; i < kRounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -45,13 +32,13 @@ int main() {
   }
 
   size_t json_bytes = 0;
-  double via_dispatch = best_ms([&] {
+  double via_dispatch = best_ms(kRounds, [&] {
     Reply r = t.call("get_audit_logs");
     json_bytes = r.json.size();
   });
 
   auto conn = t.raw();
-  double raw = best_ms([&] {
+  double raw = best_ms(kRounds, [&] {
     sqlite3_stmt* stmt = nullptr;
     const char* sql =
         "SELECT a.id, a.user_id, u.username, a.action, a.details, a.created_at\n"

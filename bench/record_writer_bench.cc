@@ -1,29 +1,16 @@
 // The record writer alone: 10,000 active orders and 2,000 order details of
-// five items each written to one reply text, best of 30 rounds, with a
+// five items each written to one reply text, best of 100 rounds, with a
 // shop's long names and nine-digit sums.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "best_of.h"
 #include "records/records.h"
 
 namespace {
 
-constexpr int kRounds = 30;
-
-template <typename F>
-double best_ms(F&& f) {
-  double best = 1e18;
-  for (int i = 0; i < kRounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
+constexpr int kRounds = 100;
 
 }  // namespace
 
@@ -32,7 +19,8 @@ int main() {
   for (int i = 0; i < 10000; ++i)
     orders.push_back(OrderSummary{
         .id = i + 1,
-        .customer_name = "\"Toshkent Reklama va Poligrafiya Markazi\" MChJ filiali " + std::to_string(i),
+        .customer_name =
+            "\"Toshkent Reklama va Poligrafiya Markazi\" MChJ filiali " + std::to_string(i),
         .total_amount = 123456789,
         .paid_amount = 23456789,
         .debt_amount = 100000000,
@@ -71,8 +59,8 @@ int main() {
   }
 
   size_t order_bytes = 0, detail_bytes = 0;
-  double orders_ms = best_ms([&] { order_bytes = to_json(orders).size(); });
-  double details_ms = best_ms([&] { detail_bytes = to_json(details).size(); });
+  double orders_ms = best_ms(kRounds, [&] { order_bytes = to_json(orders).size(); });
+  double details_ms = best_ms(kRounds, [&] { detail_bytes = to_json(details).size(); });
   std::printf("active orders: 10000 records, %zu bytes, %.2f ms\n", order_bytes, orders_ms);
   std::printf("order details: 2000 records of 5 items, %zu bytes, %.2f ms\n", detail_bytes,
               details_ms);

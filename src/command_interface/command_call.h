@@ -33,7 +33,9 @@ class ReplyChannel {
 
   // Whether an answer has been taken (by any copy); a channel without a
   // ReplyFn counts as answered.
-  bool replied() const { return state_ == nullptr || state_->taken.load(std::memory_order_acquire); }
+  bool replied() const {
+    return state_ == nullptr || state_->taken.load(std::memory_order_acquire);
+  }
 
  private:
   struct State {

@@ -1,5 +1,7 @@
 #include "command_interface/command_table.h"
 
+#include <fmt/core.h>
+
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -16,7 +18,6 @@
 #include "commands/reports.h"
 #include "commands/users.h"
 #include "commands/workflow.h"
-#include "lib/text_format.h"
 #include "records/json_writer.h"
 #include "records/records.h"
 
@@ -26,7 +27,7 @@ using namespace args;
 
 // Answered by the dispatcher itself: it takes no state and touches no data.
 CommandResult<std::string> greet(std::string name) {
-  return text::format("Hello, {}! You've been greeted from the back end.", name);
+  return fmt::format("Hello, {}! You've been greeted from the back end.", name);
 }
 
 // Decodes the entry's keyed parameters in declared order; the first failure

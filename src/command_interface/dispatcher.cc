@@ -1,12 +1,13 @@
 #include "command_interface/dispatcher.h"
 
+#include <fmt/core.h>
+
 #include <exception>
 
 #include "command_interface/command_table.h"
-#include "lib/text_format.h"
 
 std::string command_not_found(const std::string& name) {
-  return text::format("Command {} not found", name);
+  return fmt::format("Command {} not found", name);
 }
 
 bool dispatch_command(const AppHandle& app, CommandCall& call) {

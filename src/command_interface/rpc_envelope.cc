@@ -1,5 +1,7 @@
 #include "command_interface/rpc_envelope.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,12 +11,11 @@
 #include "command_interface/command_table.h"
 #include "command_interface/dispatcher.h"
 #include "db/database.h"
-#include "lib/text_format.h"
 #include "records/records.h"
 
 namespace rpc_text {
 std::string remote_only(const std::string& command) {
-  return text::format(
+  return fmt::format(
       "\"{}\" buyrug'i faqat bulutli xizmatda mavjud: mahalliy dastur uni bajarmaydi", command);
 }
 const char kNotJson[] = "So'rov tanasi to'g'ri JSON emas";

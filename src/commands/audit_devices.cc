@@ -1,5 +1,7 @@
 #include "commands/audit_devices.h"
 
+#include "records/record_reader.h"
+
 void add_audit_row(db::Connection& conn, AuditAction action, std::string_view details) {
   // The action stays a literal of the statement, not a parameter, so each
   // writer runs the one fixed statement text it always has. It is one of
@@ -36,16 +38,7 @@ CommandResult<std::vector<AuditLog>> get_audit_logs(DbState& state) {
   std::vector<AuditLog> logs;
   // A row that cannot be read is left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto f = row.read<int64_t, std::optional<int64_t>, std::optional<std::string>, std::string,
-                      std::optional<std::string>, std::string>();
-    if (!f) return;
-    auto& [id, user_id, username, action, details, created_at] = *f;
-    logs.push_back(AuditLog{.id = id,
-                            .user_id = user_id,
-                            .username = std::move(username),
-                            .action = std::move(action),
-                            .details = std::move(details),
-                            .created_at = std::move(created_at)});
+    if (auto log = record::read_record<AuditLog>(row)) logs.push_back(std::move(*log));
   });
   return logs;
 }
@@ -70,13 +63,9 @@ CommandResult<std::vector<Device>> get_devices(DbState& state) {
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<Device> devices;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto f = row.read<int64_t, std::string, db::Lenient<std::string>, db::Lenient<std::string>>();
-    if (!f) return;
-    auto& [id, device_id, user_agent, last_seen] = *f;
-    devices.push_back(Device{.id = id,
-                             .device_id = std::move(device_id),
-                             .user_agent = std::move(user_agent),
-                             .last_seen = std::move(last_seen)});
+    constexpr uint64_t kLenient = record::lenient<Device>({"user_agent", "last_seen"});
+    if (auto device = record::read_record<Device>(row, kLenient))
+      devices.push_back(std::move(*device));
   });
   return devices;
 }

@@ -1,7 +1,9 @@
 #include "commands/cash_book.h"
 
+#include <fmt/core.h>
+
 #include "commands/audit_devices.h"
-#include "lib/text_format.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 CommandResult<std::vector<Expense>> get_expenses(DbState& state, std::optional<int64_t> user_id,
@@ -10,16 +12,9 @@ CommandResult<std::vector<Expense>> get_expenses(DbState& state, std::optional<i
   if (!db) return fail(std::move(db.error()));
   std::vector<Expense> entries;
   auto read = [&](const db::Row& row) -> CommandResult<void> {
-    auto f = row.read<int64_t, int64_t, std::string, std::string, std::optional<int64_t>,
-                      std::string>();
-    if (!f) return fail(std::move(f.error()));
-    auto& [id, amount, reason, type, entered_by, created_at] = *f;
-    entries.push_back(Expense{.id = id,
-                              .amount = amount,
-                              .reason = std::move(reason),
-                              .type = std::move(type),
-                              .user_id = entered_by,
-                              .created_at = std::move(created_at)});
+    auto entry = record::read_record<Expense>(row);
+    if (!entry) return fail(std::move(entry.error()));
+    entries.push_back(std::move(*entry));
     return {};
   };
   // Only the exact role "admin" sees the whole book; anyone else sees what
@@ -53,7 +48,7 @@ CommandResult<int64_t> create_expense(DbState& state, int64_t amount, std::strin
   (void)(*db)->execute(
       "INSERT INTO audit_logs (user_id, action, details) VALUES (?1, 'YANGI XARAJAT/KIRIM', ?2)",
       {db::opt(user_id),
-       std::string_view(text::format("{} (ID: {}). Summa: {}", reason, id, amount))});
+       std::string_view(fmt::format("{} (ID: {}). Summa: {}", reason, id, amount))});
   return id;
 }
 
@@ -65,7 +60,7 @@ CommandResult<void> delete_expense(DbState& state, int64_t id) {
     if (!r) return fail(std::move(r.error()));
   }
   (void)add_audit_log(state, std::nullopt, std::string(AuditAction::kDeleted.text),
-                      text::format("Xarajat o'chirildi (ID: {})", id));
+                      fmt::format("Xarajat o'chirildi (ID: {})", id));
   return {};
 }
 
@@ -92,8 +87,8 @@ CommandResult<int64_t> add_employee_payment(DbState& state, int64_t user_id, int
           .value_or("Noma'lum xodim");
   std::string reason =
       description && !description->empty()
-          ? text::format("Xodim to'lovi ({}): {} - {}", payment_type, name, *description)
-          : text::format("Xodim to'lovi ({}): {}", payment_type, name);
+          ? fmt::format("Xodim to'lovi ({}): {} - {}", payment_type, name, *description)
+          : fmt::format("Xodim to'lovi ({}): {}", payment_type, name);
   r = (*db)->execute("INSERT INTO expenses (amount, reason, type) VALUES (?1, ?2, 'chiqim')",
                      {amount, std::string_view(reason)});
   if (!r) return fail(std::move(r.error()));
@@ -110,16 +105,9 @@ CommandResult<std::vector<EmployeePayment>> get_employee_payments(DbState& state
       "SELECT id, user_id, amount, payment_type, description, created_at FROM employee_payments "
       "WHERE user_id = ?1 ORDER BY id DESC",
       {user_id}, [&](const db::Row& row) -> CommandResult<void> {
-        auto f = row.read<int64_t, int64_t, int64_t, std::string, std::optional<std::string>,
-                          std::string>();
-        if (!f) return fail(std::move(f.error()));
-        auto& [id, paid_to, amount, type, description, created_at] = *f;
-        payments.push_back(EmployeePayment{.id = id,
-                                           .user_id = paid_to,
-                                           .amount = amount,
-                                           .payment_type = std::move(type),
-                                           .description = std::move(description),
-                                           .created_at = std::move(created_at)});
+        auto payment = record::read_record<EmployeePayment>(row);
+        if (!payment) return fail(std::move(payment.error()));
+        payments.push_back(std::move(*payment));
         return {};
       });
   if (!r) return fail(std::move(r.error()));

@@ -1,8 +1,10 @@
 #include "commands/catalogue.h"
 
+#include <fmt/core.h>
+
 #include "commands/audit_devices.h"
 #include "commands/audit_number.h"
-#include "lib/text_format.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 CommandResult<std::vector<Service>> get_services(DbState& state) {
@@ -11,11 +13,9 @@ CommandResult<std::vector<Service>> get_services(DbState& state) {
   std::vector<Service> services;
   auto r = (*db)->query("SELECT id, name, price FROM services", {},
                         [&](const db::Row& row) -> CommandResult<void> {
-                          auto f = row.read<int64_t, std::string, int64_t>();
-                          if (!f) return fail(std::move(f.error()));
-                          auto& [id, name, price] = *f;
-                          services.push_back(
-                              Service{.id = id, .name = std::move(name), .price = price});
+                          auto service = record::read_record<Service>(row);
+                          if (!service) return fail(std::move(service.error()));
+                          services.push_back(std::move(*service));
                           return {};
                         });
   if (!r) return fail(std::move(r.error()));
@@ -30,7 +30,7 @@ CommandResult<int64_t> create_service(DbState& state, std::string name, int64_t 
   if (!r) return fail(std::move(r.error()));
   int64_t id = (*db)->last_insert_rowid();
   add_audit_row(db->conn(), AuditAction::kNewService,
-                text::format("Xizmat qo'shildi: {} (ID: {})", name, id));
+                fmt::format("Xizmat qo'shildi: {} (ID: {})", name, id));
   return id;
 }
 
@@ -40,7 +40,7 @@ CommandResult<void> delete_service(DbState& state, int64_t id) {
   auto r = (*db)->execute("DELETE FROM services WHERE id = ?1", {id});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kServiceDeleted,
-                text::format("Xizmat o'chirildi (ID: {})", id));
+                fmt::format("Xizmat o'chirildi (ID: {})", id));
   return {};
 }
 
@@ -60,11 +60,9 @@ CommandResult<std::vector<Material>> get_materials(DbState& state) {
       "type = 'chiqim'), 0) as stock\n"
       "FROM materials m",
       {}, [&](const db::Row& row) -> CommandResult<void> {
-        auto f = row.read<int64_t, std::string, std::string, double>();
-        if (!f) return fail(std::move(f.error()));
-        auto& [id, name, unit, stock] = *f;
-        materials.push_back(
-            Material{.id = id, .name = std::move(name), .unit = std::move(unit), .stock = stock});
+        auto material = record::read_record<Material>(row);
+        if (!material) return fail(std::move(material.error()));
+        materials.push_back(std::move(*material));
         return {};
       });
   if (!r) return fail(std::move(r.error()));
@@ -94,8 +92,8 @@ CommandResult<int64_t> create_material(DbState& state, std::string name, std::st
     if (!committed) return fail(std::move(committed.error()));
   }
   add_audit_row(db->conn(), AuditAction::kNewMaterial,
-                text::format("Material qo'shildi: {} (ID: {}), Boshlang'ich: {}", name, id,
-                             audit_number(initial_quantity)));
+                fmt::format("Material qo'shildi: {} (ID: {}), Boshlang'ich: {}", name, id,
+                            audit_number(initial_quantity)));
   return id;
 }
 
@@ -117,7 +115,7 @@ CommandResult<void> delete_material(DbState& state, int64_t id) {
     if (!committed) return fail(std::move(committed.error()));
   }
   (void)add_audit_log(state, std::nullopt, std::string(AuditAction::kDeleted.text),
-                      text::format("Material o'chirildi (ID: {})", id));
+                      fmt::format("Material o'chirildi (ID: {})", id));
   return {};
 }
 
@@ -141,7 +139,7 @@ CommandResult<void> add_inventory_stock(DbState& state, int64_t material_id, dou
       {material_id, quantity});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kStockReceived,
-                text::format("Material ID #{} ga {} miqdor kirim qilindi", material_id,
-                             audit_number(quantity)));
+                fmt::format("Material ID #{} ga {} miqdor kirim qilindi", material_id,
+                            audit_number(quantity)));
   return {};
 }

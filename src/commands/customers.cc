@@ -1,7 +1,9 @@
 #include "commands/customers.h"
 
+#include <fmt/core.h>
+
 #include "commands/audit_devices.h"
-#include "lib/text_format.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -18,16 +20,9 @@ CommandResult<std::vector<Customer>> get_customers(DbState& state) {
   std::vector<Customer> customers;
   auto r = (*db)->query("SELECT id, name, phone, address, notes FROM customers", {},
                         [&](const db::Row& row) -> CommandResult<void> {
-                          auto f = row.read<int64_t, std::string, std::string,
-                                            std::optional<std::string>,
-                                            std::optional<std::string>>();
-                          if (!f) return fail(std::move(f.error()));
-                          auto& [id, name, phone, address, notes] = *f;
-                          customers.push_back(Customer{.id = id,
-                                                       .name = std::move(name),
-                                                       .phone = std::move(phone),
-                                                       .address = std::move(address),
-                                                       .notes = std::move(notes)});
+                          auto customer = record::read_record<Customer>(row);
+                          if (!customer) return fail(std::move(customer.error()));
+                          customers.push_back(std::move(*customer));
                           return {};
                         });
   if (!r) return fail(std::move(r.error()));
@@ -45,7 +40,7 @@ CommandResult<int64_t> create_customer(DbState& state, std::string name, std::st
   if (!r) return fail(std::move(r.error()));
   int64_t id = (*db)->last_insert_rowid();
   add_audit_row(db->conn(), AuditAction::kNewCustomer,
-                text::format("Yangi mijoz qo'shildi: {} (ID: {})", name, id));
+                fmt::format("Yangi mijoz qo'shildi: {} (ID: {})", name, id));
   return id;
 }
 
@@ -59,7 +54,7 @@ CommandResult<void> update_customer(DbState& state, int64_t id, std::string name
       {std::string_view(name), std::string_view(phone), db::opt(address), db::opt(notes), id});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kCustomerUpdated,
-                text::format("Mijoz ma'lumotlari yangilandi: {} (ID: {})", name, id));
+                fmt::format("Mijoz ma'lumotlari yangilandi: {} (ID: {})", name, id));
   return {};
 }
 
@@ -76,6 +71,6 @@ CommandResult<void> delete_customer(DbState& state, int64_t id) {
   auto r = (*db)->execute("DELETE FROM customers WHERE id = ?1", {id});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kCustomerDeleted,
-                text::format("Mijoz o'chirildi (ID: {})", id));
+                fmt::format("Mijoz o'chirildi (ID: {})", id));
   return {};
 }

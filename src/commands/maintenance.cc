@@ -1,6 +1,7 @@
 #include "commands/maintenance.h"
 
 #include <fcntl.h>
+#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +14,13 @@
 #include <system_error>
 
 #include "db/database.h"
-#include "lib/text_format.h"
 #include "records/vocabulary.h"
 
 namespace {
 
 // The operating system's text of a failure: its description and number.
 std::string os_error_text(const std::error_code& ec) {
-  return text::format("{} (os error {})", ec.message(), ec.value());
+  return fmt::format("{} (os error {})", ec.message(), ec.value());
 }
 
 bool path_exists(const std::filesystem::path& p) {
@@ -84,7 +84,7 @@ CommandResult<std::string> backup_database(const AppHandle& app, std::string tar
   std::filesystem::path source = database_path(*app);
   if (!path_exists(source)) return fail("Ma'lumotlar bazasi fayli topilmadi.");
 
-  std::string name = text::format("kadoreq_backup_{}.sqlite", local_stamp());
+  std::string name = fmt::format("kadoreq_backup_{}.sqlite", local_stamp());
   std::filesystem::path folder(target_folder);
   if (!path_exists(folder)) {
     std::error_code ec;
@@ -133,7 +133,7 @@ CommandResult<int64_t> archive_old_orders(DbState& state, int64_t days_old) {
   // rejects as a modifier: the date is null and nothing qualifies.
   // Only the two finished statuses; the desks' OrderStatus::kCompletedAtDesk
   // is not one of them.
-  std::string sql = text::format(
+  std::string sql = fmt::format(
       "UPDATE orders SET is_archived = 1 WHERE created_at <= date('now', '-{} days') AND "
       "is_archived = 0 AND status IN ('{}', '{}')",
       days_old, OrderStatus::kFinished, OrderStatus::kDone);
@@ -157,7 +157,7 @@ CommandResult<void> clear_database_data(DbState& state) {
     auto tx = db::Transaction::begin(db->conn());
     if (!tx) return fail(std::move(tx.error()));
     for (const char* table : kClearedTables) {
-      for (auto step : {(*db)->execute(text::format("DELETE FROM {}", table)),
+      for (auto step : {(*db)->execute(fmt::format("DELETE FROM {}", table)),
                         (*db)->execute("DELETE FROM sqlite_sequence WHERE name = ?1",
                                        {std::string_view(table)})}) {
         // A full disk or an I/O error can end the whole transaction; what

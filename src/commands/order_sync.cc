@@ -1,12 +1,13 @@
 #include "commands/order_sync.h"
 
+#include <fmt/core.h>
+
 #include <mutex>
 #include <utility>
 
 #include "lib/http_post.h"
 #include "lib/http_status.h"
 #include "lib/settings.h"
-#include "lib/text_format.h"
 #include "records/json_writer.h"
 
 namespace {
@@ -134,7 +135,7 @@ std::string write_sync_payload(const SyncOrderPayload& payload) {
 
 std::string status_with_reason(long status) {
   const char* phrase = http_reason_phrase(status);
-  return text::format("{} {}", status, phrase ? phrase : "<unknown status code>");
+  return fmt::format("{} {}", status, phrase ? phrase : "<unknown status code>");
 }
 
 SyncPostSettings sync_post_settings() {

@@ -1,11 +1,12 @@
 #include "commands/orders.h"
 
+#include <fmt/core.h>
+
 #include <cmath>
 #include <limits>
 
 #include "commands/audit_devices.h"
 #include "commands/payments.h"
-#include "lib/text_format.h"
 #include "lib/wrapping.h"
 #include "records/record_reader.h"
 #include "records/vocabulary.h"
@@ -121,7 +122,7 @@ CommandResult<int64_t> create_priced_order(DbState& state, OrderKind kind, int64
   add_audit_row(
       conn,
       kind == OrderKind::kPointOfSale ? AuditAction::kNewPosOrder : AuditAction::kNewCorporateOrder,
-      text::format("Buyurtma yaratildi (ID: {}, Summa: {})", order_id, total));
+      fmt::format("Buyurtma yaratildi (ID: {}, Summa: {})", order_id, total));
   return order_id;
 }
 
@@ -138,7 +139,8 @@ CommandResult<OrderDetail> query_order_detail(db::Connection& conn, int64_t orde
         // The task, payment type and debt deadline fall back to null rather
         // than fail the detail.
         return record::read_record<OrderDetail>(
-            row, record::lenient<OrderDetail>({"task_description", "payment_type", "debt_deadline"}));
+            row,
+            record::lenient<OrderDetail>({"task_description", "payment_type", "debt_deadline"}));
       });
 }
 
@@ -204,8 +206,8 @@ CommandResult<int64_t> create_dealer_order(DbState& state, int64_t customer_id,
   }
   if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
   add_audit_row(conn, AuditAction::kNewDealerOrder,
-                text::format("Buyurtma yaratildi (ID: {}, Summa: {}, Valyuta: {})", order_id, total,
-                             currency));
+                fmt::format("Buyurtma yaratildi (ID: {}, Summa: {}, Valyuta: {})", order_id, total,
+                            currency));
   return order_id;
 }
 
@@ -245,7 +247,7 @@ CommandResult<void> update_order(DbState& state, int64_t order_id, int64_t custo
   }
   if (auto r = resync_debt_rows(conn, order_id); !r) return r;
   if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
-  add_audit_row(conn, AuditAction::kOrderEdited, text::format("Buyurtma ID: {}", order_id));
+  add_audit_row(conn, AuditAction::kOrderEdited, fmt::format("Buyurtma ID: {}", order_id));
   return {};
 }
 
@@ -265,7 +267,7 @@ CommandResult<void> delete_order(DbState& state, int64_t id) {
   }
   if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
   add_audit_row(conn, AuditAction::kOrderDeleted,
-                text::format("Buyurtma butunlay o'chirildi (ID: {})", id));
+                fmt::format("Buyurtma butunlay o'chirildi (ID: {})", id));
   return {};
 }
 

@@ -1,7 +1,9 @@
 #include "commands/payments.h"
 
+#include <fmt/core.h>
+
 #include "commands/audit_devices.h"
-#include "lib/text_format.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -54,8 +56,8 @@ CommandResult<void> add_payment(DbState& state, int64_t order_id, int64_t amount
       "UPDATE orders SET status = 'Yangi' WHERE id = ?1 AND status = 'To''lov kutilmoqda'");
   if (!r) return r;
   add_audit_row(db->conn(), AuditAction::kPaymentMade,
-                text::format("Buyurtma #{} uchun to'lov qabul qilindi. Summa: {}, Tur: {}",
-                             order_id, amount, payment_type));
+                fmt::format("Buyurtma #{} uchun to'lov qabul qilindi. Summa: {}, Tur: {}", order_id,
+                            amount, payment_type));
   return {};
 }
 
@@ -68,8 +70,8 @@ CommandResult<void> process_corporate_payment(DbState& state, int64_t order_id, 
                           "UPDATE orders SET status = 'Yangi' WHERE id = ?1");
   if (!r) return r;
   add_audit_row(db->conn(), AuditAction::kCorporatePaymentReceived,
-                text::format("Buyurtma #{} yuridik to'lovi qabul qilindi. Summa: {}, Tur: {}",
-                             order_id, amount, payment_type));
+                fmt::format("Buyurtma #{} yuridik to'lovi qabul qilindi. Summa: {}, Tur: {}",
+                            order_id, amount, payment_type));
   return {};
 }
 
@@ -87,24 +89,14 @@ CommandResult<std::vector<Debt>> get_debts(DbState& state) {
   // Rows without a readable id, order or amount are left out; the other
   // fields fall back to their defaults. A stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto f = row.read<int64_t, int64_t, db::Lenient<std::string>, db::Lenient<std::string>,
-                      int64_t, db::Lenient<std::optional<std::string>>, db::Lenient<std::string>,
-                      db::Lenient<std::optional<std::string>>,
-                      db::Lenient<std::optional<std::string>>>();
-    if (!f) return;
-    auto& [id, order_id, customer_name, customer_phone, amount, deadline, created_at, status,
-           notes] = *f;
-    debts.push_back(Debt{.id = id,
-                         .order_id = order_id,
-                         .customer_name = std::move(customer_name),
-                         .customer_phone = std::move(customer_phone),
-                         .amount = amount,
-                         .deadline = std::move(deadline),
-                         .created_at = std::move(created_at),
-                         // A missing or unreadable status counts as open.
-                         .status = std::string(status ? std::string_view(*status)
-                                                      : DebtStatus::kOpen),
-                         .notes = std::move(notes)});
+    constexpr uint64_t kLenient = record::lenient<Debt>(
+        {"customer_name", "customer_phone", "deadline", "created_at", "status", "notes"});
+    auto debt = record::read_record<Debt>(row, kLenient);
+    if (!debt) return;
+    // A missing or unreadable status counts as open.
+    auto status = row.get<std::optional<std::string>>(record::column<Debt>("status"));
+    if (!status || !*status) debt->status = DebtStatus::kOpen;
+    debts.push_back(std::move(*debt));
   });
   return debts;
 }

@@ -1,6 +1,7 @@
 #include "commands/reports.h"
 
 #include "lib/wrapping.h"
+#include "records/record_reader.h"
 
 // Single figures read as 0 when their query fails in any way: a report is
 // still shown rather than an error. Sums and differences wrap around like
@@ -35,10 +36,7 @@ CommandResult<std::vector<PaymentSummary>> get_payments_summary(DbState& state) 
   std::vector<PaymentSummary> summary;
   // Unreadable rows are left out; a stepping failure ends the list.
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto f = row.read<std::string, int64_t>();
-    if (!f) return;
-    auto& [type, total] = *f;
-    summary.push_back(PaymentSummary{.payment_type = std::move(type), .total_amount = total});
+    if (auto line = record::read_record<PaymentSummary>(row)) summary.push_back(std::move(*line));
   });
   return summary;
 }
@@ -69,10 +67,7 @@ CommandResult<std::vector<ChartPoint>> get_financial_chart_data(DbState& state) 
   if (!stmt) return fail(std::move(stmt.error()));
   std::vector<ChartPoint> points;
   db::each_row(*stmt, [&](const db::Row& row) {
-    auto f = row.read<std::string, int64_t, int64_t>();
-    if (!f) return;
-    auto& [date, income, expenses] = *f;
-    points.push_back(ChartPoint{.date = std::move(date), .income = income, .expenses = expenses});
+    if (auto point = record::read_record<ChartPoint>(row)) points.push_back(std::move(*point));
   });
   return points;
 }

@@ -1,8 +1,10 @@
 #include "commands/users.h"
 
+#include <fmt/core.h>
+
 #include "commands/audit_devices.h"
 #include "db/password.h"
-#include "lib/text_format.h"
+#include "records/record_reader.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -13,15 +15,7 @@ constexpr const char* kBadLogin = "Noto'g'ri login yoki parol";
 // The first three must be readable; a bad salary reads as 0 and a bad
 // messenger id as null.
 CommandResult<User> read_user(const db::Row& row) {
-  auto f = row.read<int64_t, std::string, std::string, db::Lenient<int64_t>,
-                    db::Lenient<std::optional<std::string>>>();
-  if (!f) return fail(std::move(f.error()));
-  auto& [id, username, role, base_salary, telegram_id] = *f;
-  return User{.id = id,
-              .username = std::move(username),
-              .role = std::move(role),
-              .base_salary = base_salary,
-              .telegram_id = std::move(telegram_id)};
+  return record::read_record<User>(row, record::lenient<User>({"base_salary", "telegram_id"}));
 }
 
 }  // namespace
@@ -94,7 +88,7 @@ CommandResult<int64_t> create_user(DbState& state, std::string username, std::st
   if (!r) return fail(std::move(r.error()));
   int64_t id = (*db)->last_insert_rowid();
   add_audit_row(db->conn(), AuditAction::kNewUser,
-                text::format("Xodim qo'shildi: {} (ID: {})", username, id));
+                fmt::format("Xodim qo'shildi: {} (ID: {})", username, id));
   return id;
 }
 
@@ -125,7 +119,7 @@ CommandResult<void> update_user(DbState& state, int64_t id, std::string username
   }
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kUserUpdated,
-                text::format("Xodim ma'lumotlari yangilandi: {} (ID: {})", username, id));
+                fmt::format("Xodim ma'lumotlari yangilandi: {} (ID: {})", username, id));
   return {};
 }
 
@@ -135,7 +129,7 @@ CommandResult<void> update_user_salary(DbState& state, int64_t id, int64_t base_
   auto r = (*db)->execute("UPDATE users SET base_salary = ?1 WHERE id = ?2", {base_salary, id});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kSalaryUpdated,
-                text::format("Xodim (ID: {}) oylik maoshi yangilandi: {}", id, base_salary));
+                fmt::format("Xodim (ID: {}) oylik maoshi yangilandi: {}", id, base_salary));
   return {};
 }
 
@@ -151,6 +145,6 @@ CommandResult<void> delete_user(DbState& state, int64_t id) {
   auto r = (*db)->execute("DELETE FROM users WHERE id = ?1", {id});
   if (!r) return fail(std::move(r.error()));
   add_audit_row(db->conn(), AuditAction::kUserDeleted,
-                text::format("Xodim o'chirildi (ID: {})", id));
+                fmt::format("Xodim o'chirildi (ID: {})", id));
   return {};
 }

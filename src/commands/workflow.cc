@@ -1,10 +1,11 @@
 #include "commands/workflow.h"
 
+#include <fmt/core.h>
+
 #include <cstdio>
 #include <utility>
 
 #include "commands/audit_devices.h"
-#include "lib/text_format.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -87,7 +88,7 @@ CommandResult<SyncOrderPayload> record_assignment(DbState& state, int64_t order_
       !r)
     return fail(std::move(r.error()));
   auto notice = query_designer_assignment_notice(conn, order_id);
-  if (!notice) return fail(text::format("Failed to get order details: {}", notice.error()));
+  if (!notice) return fail(fmt::format("Failed to get order details: {}", notice.error()));
   auto items = read_assignment_items(conn, order_id);
   if (!items) return fail(std::move(items.error()));
   if (auto r = tx->commit(); !r) return fail(std::move(r.error()));
@@ -245,7 +246,7 @@ CommandResult<void> consume_order_materials(db::Connection& conn, int64_t order_
 }
 
 std::string format_status_change_details(int64_t order_id, const std::string& status) {
-  return text::format("Buyurtma #{} statusi o'zgardi: {}", order_id, status);
+  return fmt::format("Buyurtma #{} statusi o'zgardi: {}", order_id, status);
 }
 
 CommandResult<void> assign_to_designer(DbState& state, int64_t order_id, int64_t designer_id,
@@ -256,9 +257,9 @@ CommandResult<void> assign_to_designer(DbState& state, int64_t order_id, int64_t
   if (!payload) return fail(std::move(payload.error()));
   post_order_sync(*payload, [ended = std::move(ended)](const SyncPostOutcome& outcome) {
     if (outcome.transport_failure)
-      write_diagnostic(text::format("Tarmoq xatosi (Bot server ishlamayapti): {}", outcome.error));
+      write_diagnostic(fmt::format("Tarmoq xatosi (Bot server ishlamayapti): {}", outcome.error));
     else if (!outcome.success())
-      write_diagnostic(text::format("Bot server xatosi: {}", status_with_reason(outcome.status)));
+      write_diagnostic(fmt::format("Bot server xatosi: {}", status_with_reason(outcome.status)));
     ended();
   });
   return {};

@@ -1,7 +1,8 @@
 #include "db/connection.h"
 
+#include <fmt/core.h>
+
 #include "db/wrapping_functions.h"
-#include "lib/text_format.h"
 
 namespace db {
 namespace {
@@ -27,7 +28,7 @@ const char* storage_class_name(int type) {
 std::string error_text(sqlite3* db, int code) {
   const char* msg = db ? sqlite3_errmsg(db) : nullptr;
   if (msg == nullptr || *msg == '\0')
-    return text::format("Error code {}: {}", code, sqlite3_errstr(code));
+    return fmt::format("Error code {}: {}", code, sqlite3_errstr(code));
   return msg;
 }
 
@@ -35,7 +36,7 @@ std::string error_text(sqlite3* db, int code) {
 // knows one.
 std::string compile_error(sqlite3* db, int code, std::string_view sql) {
   int offset = sqlite3_error_offset(db);
-  if (offset >= 0) return text::format("{} in {} at offset {}", sqlite3_errmsg(db), sql, offset);
+  if (offset >= 0) return fmt::format("{} in {} at offset {}", sqlite3_errmsg(db), sql, offset);
   return error_text(db, code);
 }
 
@@ -43,9 +44,9 @@ std::string compile_error(sqlite3* db, int code, std::string_view sql) {
 
 std::string Row::type_error(int index) const {
   const char* name = sqlite3_column_name(stmt_, index);
-  return text::format("Invalid column type {} at index: {}, name: {}",
-                      storage_class_name(sqlite3_column_type(stmt_, index)), index,
-                      name ? name : "");
+  return fmt::format("Invalid column type {} at index: {}, name: {}",
+                     storage_class_name(sqlite3_column_type(stmt_, index)), index,
+                     name ? name : "");
 }
 
 CommandResult<int64_t> Row::get_int(int index) const {
@@ -142,8 +143,8 @@ CommandResult<Statement> Connection::prepare(std::string_view sql,
   if (raw == nullptr) return stmt;  // empty text or only a comment
   int needed = sqlite3_bind_parameter_count(raw);
   if (static_cast<int>(params.size()) != needed)
-    return fail(text::format("Wrong number of parameters passed to query. Got {}, needed {}",
-                             params.size(), needed));
+    return fail(fmt::format("Wrong number of parameters passed to query. Got {}, needed {}",
+                            params.size(), needed));
   int i = 1;
   for (const Value& v : params) {
     if (std::holds_alternative<std::nullptr_t>(v)) {

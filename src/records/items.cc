@@ -1,10 +1,11 @@
 #include "records/items.h"
 
+#include <fmt/core.h>
+
 #include <array>
 #include <functional>
 
 #include "records/json_values.h"
-#include "lib/text_format.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ using Json = nlohmann::json;
 CommandResult<std::optional<std::string>> to_unit(const Json& v) { return json::to_opt_text(v); }
 
 std::string invalid_length(size_t length, const char* expected) {
-  return text::format("invalid length {}, expected {}", length, expected);
+  return fmt::format("invalid length {}, expected {}", length, expected);
 }
 
-std::string missing_field(const char* name) { return text::format("missing field `{}`", name); }
+std::string missing_field(const char* name) { return fmt::format("missing field `{}`", name); }
 
 // Reads a four-element array into `fields`, one converter per element, in
 // order; a short array fails before the element it lacks, a long one after

@@ -1,6 +1,6 @@
 #include "records/json_values.h"
 
-#include "lib/text_format.h"
+#include <fmt/core.h>
 
 #include "records/json_writer.h"
 
@@ -10,13 +10,13 @@ std::string describe(const nlohmann::json& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean:
-      return text::format("boolean `{}`", v.get<bool>() ? "true" : "false");
+      return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
     case nlohmann::json::value_t::number_integer:
-      return text::format("integer `{}`", v.get<int64_t>());
+      return fmt::format("integer `{}`", v.get<int64_t>());
     case nlohmann::json::value_t::number_unsigned:
-      return text::format("integer `{}`", v.get<uint64_t>());
+      return fmt::format("integer `{}`", v.get<uint64_t>());
     case nlohmann::json::value_t::number_float:
-      return text::format("floating point `{}`", format_double(v.get<double>()));
+      return fmt::format("floating point `{}`", format_double(v.get<double>()));
     case nlohmann::json::value_t::string: {
       std::string out = "string ";
       append_string(out, v.get_ref<const std::string&>());
@@ -29,14 +29,14 @@ std::string describe(const nlohmann::json& v) {
 }
 
 std::string invalid_type(const nlohmann::json& v, const char* expected) {
-  return text::format("invalid type: {}, expected {}", describe(v), expected);
+  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
 }
 
 CommandResult<int64_t> to_int(const nlohmann::json& v) {
   if (v.is_number_unsigned()) {
     uint64_t u = v.get<uint64_t>();
     if (u > static_cast<uint64_t>(INT64_MAX))
-      return fail(text::format("invalid value: {}, expected {}", describe(v), kIntegerWord));
+      return fail(fmt::format("invalid value: {}, expected {}", describe(v), kIntegerWord));
     return static_cast<int64_t>(u);
   }
   if (v.is_number_integer()) return v.get<int64_t>();

@@ -38,6 +38,21 @@ inline constexpr bool kIsList = false;
 template <typename T>
 inline constexpr bool kIsList<std::vector<T>> = true;
 
+// The column read_record reads field `key` of R from, for a reader that
+// looks at that column again. A key R does not have does not compile.
+template <Described R>
+consteval int column(std::string_view key) {
+  int at = -1, next = 0;
+  for_each_field<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    if (kIsList<M>) return;
+    if (f.key() == key) at = next;
+    ++next;
+  });
+  if (at < 0) throw "no such key in the record";
+  return at;
+}
+
 // Each column as Row::read reads its field's type: the first unreadable
 // column that is not lenient fails the row with its error, and no column
 // after it is read; a lenient one reads as its type's empty value. List

@@ -19,8 +19,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "records/json_writer.h"
-
 struct Customer {
   int64_t id = 0;
   std::string name;
@@ -212,12 +210,16 @@ concept Described = requires {
   Form<R>::fields;
 };
 
+// One field a line, so that a new field is one line.
+// clang-format off
 template <>
 struct Form<Customer> {
   static constexpr std::string_view name = "Customer", page_file = "ui/src/lib/records.ts";
   static constexpr std::tuple fields{
-      field("id", &Customer::id),           field("name", &Customer::name),
-      field("phone", &Customer::phone),     field("address", &Customer::address),
+      field("id", &Customer::id),
+      field("name", &Customer::name),
+      field("phone", &Customer::phone),
+      field("address", &Customer::address),
       field("notes", &Customer::notes),
   };
 };
@@ -260,9 +262,12 @@ template <>
 struct Form<Expense> {
   static constexpr std::string_view name = "Expense", page_file = "ui/src/lib/records.ts";
   static constexpr std::tuple fields{
-      field("id", &Expense::id),           field("amount", &Expense::amount),
-      field("reason", &Expense::reason),   field("type", &Expense::type),
-      field("user_id", &Expense::user_id), field("created_at", &Expense::created_at),
+      field("id", &Expense::id),
+      field("amount", &Expense::amount),
+      field("reason", &Expense::reason),
+      field("type", &Expense::type),
+      field("user_id", &Expense::user_id),
+      field("created_at", &Expense::created_at),
   };
 };
 
@@ -412,6 +417,8 @@ struct Form<FinancialReport> {
   };
 };
 
+// clang-format on
+
 // Every record, for what goes over them all (the description's dump).
 using AllRecords = std::tuple<Customer, Service, OrderItem, PaymentSummary, Expense, AuditLog,
                               ChartPoint, Material, OrderSummary, User, EmployeePayment, Debt,
@@ -440,16 +447,13 @@ void write_json(std::string& out, const std::vector<T>& list) {
 
 namespace record {
 
-// A field's value by its member's type: these are the kinds a field may have.
-inline void write_value(std::string& out, int64_t v) { json::append_int(out, v); }
-inline void write_value(std::string& out, double v) { json::append_double(out, v); }
-inline void write_value(std::string& out, const std::string& v) { json::append_string(out, v); }
-inline void write_value(std::string& out, const std::optional<int64_t>& v) {
-  json::append_opt_int(out, v);
-}
-inline void write_value(std::string& out, const std::optional<std::string>& v) {
-  json::append_opt_string(out, v);
-}
+// A field's value by its member's type: these are the kinds a field may
+// have (json_writer.h's forms, in records.cc).
+void write_value(std::string& out, int64_t v);
+void write_value(std::string& out, double v);
+void write_value(std::string& out, const std::string& v);
+void write_value(std::string& out, const std::optional<int64_t>& v);
+void write_value(std::string& out, const std::optional<std::string>& v);
 template <typename T>
 void write_value(std::string& out, const std::vector<T>& list) {
   write_json(out, list);

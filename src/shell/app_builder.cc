@@ -1,9 +1,9 @@
 #include "shell/app_builder.h"
 
+#include <fmt/core.h>
 #include <gio/gio.h>
 
 #include "command_interface/dispatcher.h"
-#include "lib/text_format.h"
 
 AppBuilder new_app_builder() {
   AppBuilder b;
@@ -110,7 +110,7 @@ Plugin build_opener_plugin(bool click_script, UrlLauncher launch) {
   p.handle = [launch](ModuleCall& call) {
     if (call.operation != "open_url") {
       call.reply.reject_text(
-          text::format("plugin:opener|{} is not available in this shell", call.operation));
+          fmt::format("plugin:opener|{} is not available in this shell", call.operation));
       return;
     }
     auto url = call.args.is_object() ? call.args.find("url") : call.args.end();
@@ -120,7 +120,7 @@ Plugin build_opener_plugin(bool click_script, UrlLauncher launch) {
     }
     std::string address = url->get<std::string>();
     if (call.context == nullptr || !opener_url_allowed(call.context->permissions, address)) {
-      call.reply.reject_text(text::format("Not allowed to open url {}", address));
+      call.reply.reject_text(fmt::format("Not allowed to open url {}", address));
       return;
     }
     auto r = launch(address);
@@ -141,7 +141,7 @@ void route_bridge_call(const AppBuilder& builder, const AppContext& context, con
     std::string module = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
     std::string op = bar == std::string::npos ? "" : name.substr(bar + 1);
     if (!operation_allowed(context.permissions, window_label, name)) {
-      call.reply.reject_text(text::format("{} not allowed on window \"{}\"", name, window_label));
+      call.reply.reject_text(fmt::format("{} not allowed on window \"{}\"", name, window_label));
       return;
     }
     ModuleCall mc;
@@ -155,7 +155,7 @@ void route_bridge_call(const AppBuilder& builder, const AppContext& context, con
         return;
       }
     if (core && core(module, mc)) return;
-    call.reply.reject_text(text::format("{} is not available in this shell", name));
+    call.reply.reject_text(fmt::format("{} is not available in this shell", name));
     return;
   }
   if (!builder.command_handler(app, call)) call.reply.reject_text(command_not_found(name));

@@ -1,5 +1,6 @@
 #include "shell/http_service.h"
 
+#include <fmt/core.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "command_interface/rpc_envelope.h"
-#include "lib/text_format.h"
 #include "shell/peer_owner.h"
 
 namespace {
@@ -39,7 +39,7 @@ constexpr uint64_t kListenId = 0, kWakeId = 1;
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 
 std::string errno_text(const char* what) {
-  return text::format("{}: {}", what, std::strerror(errno));
+  return fmt::format("{}: {}", what, std::strerror(errno));
 }
 
 // Answers at once and closes, for a connection that is never served.
@@ -561,7 +561,7 @@ CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listenin
   try {
     service->thread_ = std::thread([loop = service->loop_.get()] { loop->run(); });
   } catch (const std::system_error& e) {
-    return fail(text::format("cannot start the server's thread: {}", e.what()));
+    return fail(fmt::format("cannot start the server's thread: {}", e.what()));
   }
   return service;
 }

@@ -1,5 +1,6 @@
 #include "shell/local_server.h"
 
+#include <fmt/core.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cstring>
 
 #include "lib/json_depth.h"
-#include "lib/text_format.h"
 #include "shell/http_service.h"
 
 namespace rpc_text {
@@ -67,7 +67,7 @@ std::string LocalServer::origin() const { return "http://127.0.0.1:" + std::to_s
 
 CommandResult<void> LocalServer::bind(int port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) return fail(text::format("cannot create a socket: {}", std::strerror(errno)));
+  if (!fd.valid()) return fail(fmt::format("cannot create a socket: {}", std::strerror(errno)));
   // SO_REUSEADDR only: SO_REUSEPORT would let a second process bind our
   // port and take a share of the pages' requests.
   int yes = 1;
@@ -83,7 +83,7 @@ CommandResult<void> LocalServer::bind(int port) {
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(fd.get(), backlog) != 0) {
     if (port == 0) return fail("cannot listen on 127.0.0.1");
-    return fail(text::format("cannot listen on 127.0.0.1:{} (is the port taken?)", port));
+    return fail(fmt::format("cannot listen on 127.0.0.1:{} (is the port taken?)", port));
   }
   socklen_t len = sizeof addr;
   getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);

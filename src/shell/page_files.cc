@@ -1,13 +1,13 @@
 #include "shell/page_files.h"
 
 #include <brotli/decode.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "command_interface/rpc_envelope.h"
-#include "lib/text_format.h"
 
 const PageEntry* find_page_entry(const PageTable& table, std::string_view path) {
   for (const PageEntry& e : table.entries)

@@ -1,5 +1,6 @@
 #include "shell/peer_owner.h"
 
+#include <fmt/core.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -10,12 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lib/text_format.h"
-
 namespace {
 
 std::string errno_text(const char* what) {
-  return text::format("{}: {}", what, std::strerror(errno));
+  return fmt::format("{}: {}", what, std::strerror(errno));
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ CommandResult<uid_t> PeerOwners::owner_of(int fd) {
       if (h->nlmsg_seq != sequence_) continue;
       if (h->nlmsg_type == NLMSG_ERROR) {
         auto* e = static_cast<nlmsgerr*>(NLMSG_DATA(h));
-        return fail(text::format("socket diagnostics: {}", std::strerror(-e->error)));
+        return fail(fmt::format("socket diagnostics: {}", std::strerror(-e->error)));
       }
       if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
           h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {

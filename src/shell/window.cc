@@ -1,5 +1,6 @@
 #include "shell/window.h"
 
+#include <fmt/core.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,7 +12,6 @@
 #include "db/database.h"
 #include "lib/settings.h"
 #include "lib/task_runtime.h"
-#include "lib/text_format.h"
 #include "shell/account_port.h"
 #include "shell/app_setup.h"
 #include "shell/automation.h"
@@ -103,7 +103,7 @@ CommandResult<void> bind_port(Shell& shell) {
   auto bound = bind_account_port(*shell.server, port_file, fixed, config.command_service_port);
   if (bound) return {};
   std::string text =
-      fixed ? text::format("127.0.0.1:{} porti boshqa dastur tomonidan band qilingan.", *fixed)
+      fixed ? fmt::format("127.0.0.1:{} porti boshqa dastur tomonidan band qilingan.", *fixed)
             : std::string("Mahalliy xizmat uchun bo'sh port topilmadi.");
   show_message(nullptr, shell.context.product_name, "Dastur ishga tushmadi. " + text,
                bound.error());

@@ -7,44 +7,16 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-const uiDir = fileURLToPath(new URL("../../ui/", import.meta.url));
-const ts = createRequire(join(uiDir, "package.json"))("typescript");
+import { compilerOptions, remoteOnlyTag, ts, typeKinds, uiDir } from "../support/page_types.mjs";
 
 function readTable() {
   const program = process.env.BROVAN_COMMAND_TABLE_JSON;
   assert.ok(program, "BROVAN_COMMAND_TABLE_JSON names the command_table_json program");
   return JSON.parse(execFileSync(program, { encoding: "utf8" }));
-}
-
-function compilerOptions() {
-  const configPath = join(uiDir, "tsconfig.json");
-  const { config, error } = ts.readConfigFile(configPath, ts.sys.readFile);
-  assert.equal(error, undefined);
-  return ts.parseJsonConfigFileContent(config, ts.sys, uiDir).options;
-}
-
-const remoteOnlyTag = (symbol) =>
-  (symbol.declarations ?? []).some((d) => ts.getJSDocTags(d).some((t) => t.tagName.text === "remoteOnly"));
-
-// What a key's type admits, member by member of its union.
-function typeKinds(checker, type) {
-  const members = type.isUnion() ? type.types : [type];
-  return new Set(
-    members.map((t) => {
-      if (t.flags & ts.TypeFlags.Null) return "null";
-      if (t.flags & ts.TypeFlags.Undefined) return "undefined";
-      if (t.flags & ts.TypeFlags.NumberLike) return "number";
-      if (t.flags & ts.TypeFlags.StringLike) return "string";
-      if (checker.isArrayType(t)) return "array";
-      return checker.typeToString(t);
-    }),
-  );
 }
 
 /** The map's commands by name: whether remote-only, and the key lists of each form of the argument object. */
@@ -88,7 +60,7 @@ function fits(key, kind) {
       return key.kinds.has("string") && only(key.kinds, ["string", "null", "undefined"]);
     case "cartItems":
     case "dealerItems":
-      return !key.optional && only(key.kinds, ["array"]);
+      return !key.optional && [...key.kinds].every((k) => k.endsWith("[]"));
     default:
       return false;
   }

@@ -2,13 +2,12 @@
 // the pages' record types: each record with its page file and its fields in
 // order, their kinds and page keys.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "records/records.h"
 
@@ -47,11 +46,14 @@ nlohmann::ordered_json form() {
   nlohmann::ordered_json fields = nlohmann::ordered_json::array();
   record::for_each_field<R>([&](const auto& f) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
-    nlohmann::ordered_json entry = {{"key", f.key()}, {"kind", Kind<M>::name}, {"pageKey", f.page_key}};
+    nlohmann::ordered_json entry = {
+        {"key", f.key()}, {"kind", Kind<M>::name}, {"pageKey", f.page_key}};
     if constexpr (requires { Kind<M>::of; }) entry["of"] = Kind<M>::of;
     fields.push_back(std::move(entry));
   });
-  return {{"name", record::Form<R>::name}, {"pageFile", record::Form<R>::page_file}, {"fields", std::move(fields)}};
+  return {{"name", record::Form<R>::name},
+          {"pageFile", record::Form<R>::page_file},
+          {"fields", std::move(fields)}};
 }
 
 template <typename... R>

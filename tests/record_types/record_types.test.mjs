@@ -8,15 +8,14 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
+import { compilerOptions, remoteOnlyTag, ts, typeKinds } from "../support/page_types.mjs";
+
 const rootDir = fileURLToPath(new URL("../../", import.meta.url));
-const uiDir = join(rootDir, "ui");
-const ts = createRequire(join(uiDir, "package.json"))("typescript");
 
 // Files that hold records only: a type there that no Form names has drifted.
 const recordFiles = ["ui/src/lib/records.ts", "ui/src/lib/adminRecords.ts"];
@@ -25,31 +24,6 @@ function readForms() {
   const program = process.env.BROVAN_RECORD_FORMS_JSON;
   assert.ok(program, "BROVAN_RECORD_FORMS_JSON names the record_forms_json program");
   return JSON.parse(execFileSync(program, { encoding: "utf8" }));
-}
-
-function compilerOptions() {
-  const { config, error } = ts.readConfigFile(join(uiDir, "tsconfig.json"), ts.sys.readFile);
-  assert.equal(error, undefined);
-  return ts.parseJsonConfigFileContent(config, ts.sys, uiDir).options;
-}
-
-const remoteOnlyTag = (symbol) =>
-  (symbol.declarations ?? []).some((d) => ts.getJSDocTags(d).some((t) => t.tagName.text === "remoteOnly"));
-
-// What a key's type admits, member by member of its union; an array as
-// "Element[]".
-function typeKinds(checker, type) {
-  const members = type.isUnion() ? type.types : [type];
-  return new Set(
-    members.map((t) => {
-      if (t.flags & ts.TypeFlags.Null) return "null";
-      if (t.flags & ts.TypeFlags.Undefined) return "undefined";
-      if (t.flags & ts.TypeFlags.NumberLike) return "number";
-      if (t.flags & ts.TypeFlags.StringLike) return "string";
-      if (checker.isArrayType(t)) return `${checker.typeToString(checker.getTypeArguments(t)[0])}[]`;
-      return checker.typeToString(t);
-    }),
-  );
 }
 
 /** The exported interfaces of `files` (absolute paths), by file and name, each with its keys in order. */

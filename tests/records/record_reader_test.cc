@@ -11,8 +11,9 @@ std::string item_from(const char* select) {
   auto conn = db::Connection::open(":memory:");
   EXPECT_TRUE(conn) << conn.error();
   constexpr uint64_t kLenient = record::lenient<OrderItem>({"service_id", "unit", "custom_name"});
-  auto item = conn->query_row<OrderItem>(
-      select, {}, [&](const db::Row& row) { return record::read_record<OrderItem>(row, kLenient); });
+  auto item = conn->query_row<OrderItem>(select, {}, [&](const db::Row& row) {
+    return record::read_record<OrderItem>(row, kLenient);
+  });
   if (!item) return "error: " + item.error();
   return to_json(*item);
 }
@@ -26,7 +27,7 @@ TEST(RecordReader, ReadsColumnsInTheFormsOrder) {
   const Case cases[] = {
       {"every column readable",
        "SELECT 5, 3, 'Banner (Laminatsiya bilan)', 2.5, 123456789, 'kv.m', NULL",
-       R"({"id":5,"service_id":3,"service_name":"Banner (Laminatsiya bilan)","quantity":2.5,)"
+       R"j({"id":5,"service_id":3,"service_name":"Banner (Laminatsiya bilan)","quantity":2.5,)j"
        R"("price":123456789,"unit":"kv.m","custom_name":null})"},
       {"a whole quantity widened from an integer", "SELECT 1, 0, 'A3', 3, -1000, NULL, 'Stend'",
        R"({"id":1,"service_id":0,"service_name":"A3","quantity":3.0,"price":-1000,"unit":null,)"
@@ -52,7 +53,8 @@ TEST(RecordReader, AListFieldTakesNoColumn) {
       "SELECT 7, 1, 'Ali', '+998901234567', 987654321, 0, 987654321, 'Yangi', NULL, 2, "
       "X'00', 'nasiya', NULL, '2026-12-17 14:05:09'",
       {}, [](const db::Row& row) {
-        return record::read_record<OrderDetail>(row, record::lenient<OrderDetail>({"task_description"}));
+        return record::read_record<OrderDetail>(row,
+                                                record::lenient<OrderDetail>({"task_description"}));
       });
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(to_json(*detail),

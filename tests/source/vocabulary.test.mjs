@@ -62,7 +62,7 @@ export function sqlLiterals(source) {
   for (const sql of statements.filter((s) => /\b(SELECT|INSERT|UPDATE|DELETE)\b/.test(s)))
     for (const l of sql.matchAll(/'((?:''|[^'])*)'/g)) {
       const value = l[1].replaceAll("''", "'");
-      if (!value.includes("{}")) literals.push(value); // a text::format slot, filled from the vocabulary
+      if (!value.includes("{}")) literals.push(value); // an fmt::format slot, filled from the vocabulary
     }
   return literals;
 }
