@@ -35,6 +35,8 @@ constexpr std::chrono::milliseconds kLinger{1000};
 constexpr std::chrono::milliseconds kStrangerPause{1000};
 // Accepted per wake-up before the connections' own events are looked at.
 constexpr size_t kAcceptBatch = 256;
+// Strangers answered per turn of the loop.
+constexpr size_t kStrangerSlice = 64;
 constexpr uint64_t kListenId = 0, kWakeId = 1;
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 
@@ -42,15 +44,11 @@ std::string errno_text(const char* what) {
   return text::format("{}: {}", what, std::strerror(errno));
 }
 
-// Answers at once and closes, for a connection that is never served.
-// What the client sent is read out first, so the close follows the answer
-// with a FIN rather than a reset.
-void answer_and_close(int fd, std::string_view bytes) {
-  char sink[16384];
-  for (int i = 0; i < 64 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
-  }
+// Answers a connection that is never served, without reading a byte of
+// it: what its client sent stays unread, so the close that follows ends it
+// with a reset, after the answer.
+void answer_unread(int fd, std::string_view bytes) {
   (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::shutdown(fd, SHUT_WR);
 }
 
 std::string whole_answer(const HttpAnswer& a) {
@@ -111,6 +109,8 @@ class HttpService::Loop {
         foreign_(whole_answer(options_.foreign)),
         read_buffer_(64 * 1024) {
     inbox_->wake_fd = wake_.get();
+    socklen_t len = sizeof local_;
+    ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&local_), &len);
   }
 
   HttpResponder::Inbox& inbox() { return *inbox_; }
@@ -208,7 +208,12 @@ class HttpService::Loop {
     listening_ = ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listen_.get(), &ev) == 0;
   }
 
+  // Takes a batch off the listen queue, then asks whose they are in one
+  // exchange with the kernel: a crowd's connections cost an accept, a share
+  // of that exchange and a close each.
   void accept_some() {
+    accepted_.clear();
+    peers_.clear();
     for (size_t i = 0; i < kAcceptBatch; ++i) {
       sockaddr_in peer{};
       socklen_t len = sizeof peer;
@@ -222,42 +227,69 @@ class HttpService::Loop {
           listening_ = false;
           accept_paused_until_ = Clock::now() + std::chrono::milliseconds(100);
         }
-        return;
+        break;
       }
-      auto owner = owners_.owner_of(fd.get());
-      if (!owner || *owner != options_.owner) {
-        hold_stranger(std::move(fd));
-        continue;
-      }
-      // Full: closed at once, never left hanging.
-      if (awaiting_ >= options_.connections) continue;
-      int yes = 1;  // an answer must not sit in Nagle's buffer
-      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      auto c = std::make_unique<Connection>();
-      c->id = next_id_++;
-      c->events = kReading;
-      epoll_event ev{};
-      ev.events = kReading;
-      ev.data.u64 = c->id;
-      if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd.get(), &ev) != 0) continue;
-      c->fd = std::move(fd);
-      set_deadline(*c, Clock::now() + options_.head_deadline);
-      ++awaiting_;
-      connections_.emplace(c->id, std::move(c));
+      if (len != sizeof peer || peer.sin_family != AF_INET) continue;
+      accepted_.push_back(std::move(fd));
+      peers_.push_back(peer);
     }
+    if (accepted_.empty()) return;
+    auto owners = owners_.owners_of(local_, peers_);
+    for (size_t i = 0; i < accepted_.size(); ++i) {
+      if (!owners) {
+        hold_stranger(std::move(accepted_[i]));
+      } else if (!(*owners)[i]) {
+        // Its client has closed already (or is nobody's): nothing to answer.
+        drop(std::move(accepted_[i]));
+      } else if (*(*owners)[i] != options_.owner) {
+        hold_stranger(std::move(accepted_[i]));
+      } else {
+        take(std::move(accepted_[i]));
+      }
+    }
+    accepted_.clear();
+  }
+
+  void take(UniqueFd fd) {
+    // Full: closed at once, never left hanging.
+    if (awaiting_ >= options_.connections) return;
+    int yes = 1;  // an answer must not sit in Nagle's buffer
+    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto c = std::make_unique<Connection>();
+    c->id = next_id_++;
+    c->events = kReading;
+    epoll_event ev{};
+    ev.events = kReading;
+    ev.data.u64 = c->id;
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd.get(), &ev) != 0) return;
+    c->fd = std::move(fd);
+    set_deadline(*c, Clock::now() + options_.head_deadline);
+    ++awaiting_;
+    connections_.emplace(c->id, std::move(c));
+  }
+
+  // Closes a connection whose client has gone with a reset: no FIN to
+  // exchange, and no time-wait left on its side.
+  static void drop(UniqueFd fd) {
+    linger now{1, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
   }
 
   // A stranger's connection waits, unread, for its answer; beyond as many
   // as the limits allow it is answered at once.
   void hold_stranger(UniqueFd fd) {
-    if (strangers_.size() >= 2 * options_.connections) return answer_and_close(fd.get(), foreign_);
+    if (strangers_.size() >= 2 * options_.connections) return answer_unread(fd.get(), foreign_);
     strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
   }
 
+  // Answers the strangers whose pause is over, a slice per turn of the
+  // loop: a crowd accepted at once then falls due at once, and the owner's
+  // events must not wait behind the whole wave.
   void answer_strangers() {
     Clock::time_point now = Clock::now();
-    while (!strangers_.empty() && strangers_.front().at <= now) {
-      answer_and_close(strangers_.front().fd.get(), foreign_);
+    for (size_t i = 0; i < kStrangerSlice && !strangers_.empty() && strangers_.front().at <= now;
+         ++i) {
+      answer_unread(strangers_.front().fd.get(), foreign_);
       strangers_.pop_front();
     }
   }
@@ -530,6 +562,9 @@ class HttpService::Loop {
   };
   std::deque<Stranger> strangers_;
   PeerOwners owners_;
+  sockaddr_in local_{};  // the listening address, every accepted connection's own
+  std::vector<UniqueFd> accepted_;
+  std::vector<sockaddr_in> peers_;
   size_t awaiting_ = 0, served_ = 0;
   uint64_t next_id_ = 2, next_request_ = 1;
   Clock::time_point next_sweep_ = Clock::time_point::max();

@@ -912,9 +912,32 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
       {"chunk data longer than its size",
        json_head + "Transfer-Encoding: chunked\r\n\r\n1\r\n" + kGreet + "\r\n0\r\n\r\n", 400,
        http_text::kMalformedHead},
+      {"our Origin, then a foreign one",
+       json_head + "Origin: http://" + host +
+           "\r\nOrigin: http://evil.example\r\nContent-Length: " + n + "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"JSON, then another Content-Type",
+       json_head + "Content-Type: text/plain\r\nContent-Length: " + n + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"no Host",
+       "POST /api/rpc HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " + n +
+           "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
   };
+  // Chunk extensions out of their grammar.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const std::pair<const char*, const char*> extensions[] = {
+      {"a chunk extension ';'", ";"},
+      {"blanks in a chunk extension", "; a = b "},
+      {"a tab in a chunk extension", ";\ta"},
+      {"0xFF in a chunk extension", ";\xff"}};
+  for (auto [name, ext] : extensions)
+    all.push_back({name,
+                   json_head + "Transfer-Encoding: chunked\r\n\r\n" + hex + ext + "\r\n" + kGreet +
+                       "\r\n0\r\n\r\n",
+                   400, http_text::kMalformedHead});
   for (bool after_a_request : {false, true}) {
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
       SCOPED_TRACE(std::string(c.name) + (after_a_request ? ", after a request" : ", first"));
       RawConnection raw(s.server().port());
       int before = s.reached();
@@ -940,6 +963,68 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, limits.head_deadline);
       EXPECT_EQ(s.reached(), before);
     }
+  }
+}
+
+// "close" in any Connection field ends the connection after its answer:
+// what is pipelined behind it does not run.
+TEST(LocalCommandService, AClosingConnectionFieldAnywhereIsHonoured) {
+  Service s;
+  const std::string host = s.host();
+  const std::string n = std::to_string(kGreet.size());
+  const std::string fields[] = {"Connection: keep-alive\r\nConnection: close\r\n",
+                                "Connection: close\r\nConnection: keep-alive\r\n",
+                                "Connection: keep-alive\r\nConnection: x, Close\r\n"};
+  for (bool after_a_request : {false, true}) {
+    for (const std::string& f : fields) {
+      SCOPED_TRACE(f + (after_a_request ? ", after a request" : ", first"));
+      RawConnection raw(s.server().port());
+      int before = s.reached();
+      if (after_a_request) {
+        ASSERT_TRUE(raw.send(rpc_request(host, kGreet)));
+        auto served = raw.read();
+        ASSERT_TRUE(served);
+        EXPECT_FALSE(served->has_header("connection: close"));
+        ++before;
+      }
+      ASSERT_TRUE(raw.send("POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\n" + f +
+                           "Content-Type: application/json\r\nContent-Length: " + n + "\r\n\r\n" +
+                           kGreet + rpc_request(host, kGreet)));
+      auto r = raw.read();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(json::parse(r->body)["success"], true);
+      EXPECT_TRUE(r->has_header("connection: close")) << r->headers;
+      EXPECT_TRUE(raw.closed_by_server());
+      EXPECT_EQ(raw.received(), "") << "the pipelined request was answered";
+      EXPECT_EQ(s.reached(), before + 1);
+    }
+  }
+}
+
+// An HTTP/1.0 client is not told "100 Continue": it sends its body anyway.
+TEST(LocalCommandService, ExpectIsHonouredOnlyOnHttp11) {
+  Service s;
+  const std::string n = std::to_string(kGreet.size());
+  for (const char* version : {"HTTP/1.1", "HTTP/1.0"}) {
+    SCOPED_TRACE(version);
+    RawConnection raw(s.server().port());
+    ASSERT_TRUE(raw.send(std::string("POST /api/rpc ") + version + "\r\nHost: " + s.host() +
+                         "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+                         "Content-Length: " +
+                         n + "\r\n\r\n"));
+    EXPECT_FALSE(raw.closed_by_server(std::chrono::milliseconds(300)));
+    bool http11 = std::string(version) == "HTTP/1.1";
+    EXPECT_EQ(raw.received(), http11 ? "HTTP/1.1 100 Continue\r\n\r\n" : "");
+    ASSERT_TRUE(raw.send(kGreet));
+    auto r = raw.read();
+    ASSERT_TRUE(r);
+    if (http11) {  // the interim answer came first
+      ASSERT_EQ(r->status, 100);
+      r = raw.read();
+      ASSERT_TRUE(r);
+    }
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(json::parse(r->body)["success"], true);
   }
 }
 
