@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "lib/command_result.h"
 #include "lib/unique_fd.h"
@@ -64,6 +65,9 @@ class HttpResponder {
 struct HttpServiceOptions {
   uid_t owner = 0;
   size_t connections = 4096;
+  // Threads that take connections off the listen queue and settle whose
+  // they are, beside the one that serves them.
+  size_t accept_threads = 2;
   std::chrono::milliseconds head_deadline{5000};
   std::chrono::milliseconds idle_timeout{30000};
   size_t max_head_bytes = 64 * 1024;
@@ -97,10 +101,14 @@ class HttpService {
 
  private:
   class Loop;
-  explicit HttpService(std::unique_ptr<Loop> loop);
+  class Acceptor;
+  HttpService(UniqueFd listening, std::unique_ptr<Loop> loop);
   void halt(const std::optional<HttpAnswer>& waiting_answer);
+  UniqueFd listen_;
   std::unique_ptr<Loop> loop_;
+  std::vector<std::unique_ptr<Acceptor>> acceptors_;
   std::thread thread_;
+  std::vector<std::thread> accept_threads_;
 };
 
 #endif  // BROVAN_SHELL_HTTP_SERVICE_H_
