@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -1067,17 +1068,30 @@ TEST(LocalCommandService, AHalfClosedClientGetsItsAnswer) {
   }
 }
 
+// A crowd run in a child: given the port, the host, the stop and report
+// pipes' ends.
+using CrowdRun = std::function<void(int, const std::string&, int, int)>;
+
+// The reconnecting crowd: 600 idle connections and 512 trickling ones.
+void holding_crowd(int port, const std::string& host, int stop_fd, int report_fd) {
+  run_crowd(port, host, 600, 512, stop_fd, report_fd);
+}
+
 // The owner's fresh page and command requests while a crowd from
-// `crowd_user` (this process's own when -1) holds its connections open.
-void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
+// `crowd_user` (this process's own when -1) runs `crowd` and opens at
+// least `least_opened` connections.
+void expect_owner_served(int crowd_user, std::chrono::milliseconds bound,
+                         const CrowdRun& crowd = holding_crowd, long least_opened = 1112) {
   Service s;
   int stop[2], report[2];
   ASSERT_EQ(pipe(stop), 0);
   ASSERT_EQ(pipe(report), 0);
   pid_t child = fork();
   if (child == 0) {
+    rlimit files{8192, 8192};
+    ::setrlimit(RLIMIT_NOFILE, &files);
     if (crowd_user >= 0 && (setgid(crowd_user) != 0 || setuid(crowd_user) != 0)) _exit(2);
-    run_crowd(s.server().port(), s.host(), 600, 512, stop[0], report[1]);
+    crowd(s.server().port(), s.host(), stop[0], report[1]);
     _exit(0);
   }
   // Let the crowd gather before measuring.
@@ -1104,7 +1118,7 @@ void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
   waitpid(child, &status, 0);
   for (int fd : {stop[0], stop[1], report[0], report[1]}) close(fd);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_GE(opened, 1112) << "the crowd never gathered";
+  EXPECT_GE(opened, least_opened) << "the crowd never gathered";
   EXPECT_LT(slowest, bound);
   std::cout << "slowest owner request beside the crowd: " << slowest.count() << " ms\n";
   EXPECT_EQ(s.reached(), 10);
@@ -1115,6 +1129,37 @@ void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
 TEST(LocalCommandService, AnotherAccountsCrowdLeavesTheOwnerServed) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
   expect_owner_served(65534, std::chrono::milliseconds(1000));
+}
+
+// Another account's connections that each send 256 KiB and reconnect when
+// answered, and its flood of connects closed at once from two processes:
+// the owner is served all the same, and none of its connections waits for
+// a dropped SYN's retry.
+TEST(LocalCommandService, AnotherAccountsDataAndConnectFloodLeaveTheOwnerServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  {
+    SCOPED_TRACE("data");
+    expect_owner_served(
+        65534, std::chrono::milliseconds(1000),
+        [](int port, const std::string& host, int stop_fd, int report_fd) {
+          run_data_crowd(port, host, 2000, 256 * 1024, stop_fd, report_fd);
+        },
+        2000);
+  }
+  {
+    SCOPED_TRACE("connect flood");
+    expect_owner_served(
+        65534, std::chrono::milliseconds(1000),
+        [](int port, const std::string&, int stop_fd, int report_fd) {
+          // Two processes: one alone never filled the queue of the single
+          // thread that used to accept.
+          pid_t second = fork();
+          run_connect_flood(port, 2000, stop_fd, report_fd);
+          if (second == 0) _exit(0);
+          waitpid(second, nullptr, 0);
+        },
+        5000);
+  }
 }
 
 TEST(LocalCommandService, TheOwnersOwnCrowdLeavesTheOwnerServed) {
