@@ -7,7 +7,7 @@
 // when the whole is refused, and reading on from where the prefix's
 // reading stopped gives what reading the whole afresh gives), and a chunked body fed at any split
 // gives the same outcome, data and rest as fed at once. A sound head's fields carry no byte that
-// could end a line or a field.
+// could end a line or a field, and the fields read for the owner check come once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +55,16 @@ void check_head(std::string_view bytes, size_t split) {
       for (unsigned char c : f.value) check(c == '\t' || (c >= 0x20 && c != 0x7f));
     }
     check(!(whole.head.chunked && whole.head.content_length != 0));
+    // The fields the owner check and the routing read come once (Host on
+    // every HTTP/1.1 head), and an HTTP/1.0 client is never told to go on.
+    auto count = [&](std::string_view name) {
+      size_t n = 0;
+      for (const HttpField& f : whole.head.fields) n += f.name == name;
+      return n;
+    };
+    check(count("host") == (whole.head.http10 ? count("host") : 1) && count("host") <= 1);
+    check(count("origin") <= 1 && count("content-type") <= 1);
+    check(!(whole.head.http10 && (whole.head.expects_continue || whole.head.keep_alive)));
   }
   // What the first piece alone gives must not contradict the whole.
   std::string_view first = bytes.substr(0, split);

@@ -1,18 +1,26 @@
-// Another account's reconnecting crowds against the local command service:
-// each crowd is 600 connections that send nothing and 512 that trickle a
-// header line a second, every one opened again as soon as the server ends
-// it. Meanwhile the owner sends a fresh page request and a fresh command
+// Another account's crowds against the local command service, each run as
+// one to four processes of its kind:
+// - crowd: 600 connections that send nothing and 512 that trickle a header
+//   line a second, every one opened again as soon as the server ends it;
+// - data: 4,000 connections that each send 256 KiB and reconnect when
+//   answered;
+// - flood: 2,000 non-blocking connects in flight, each closed as soon as it
+//   is made and another started.
+// Meanwhile the owner sends a fresh page request and a fresh command
 // (get_services) in turn, one every 20 ms, each over a new connection, and
-// the latency of each is taken. Runs with no crowd, then one, two and four
-// at once (45 s each by default).
+// the latency of each is taken. By default runs no crowd, then crowd x1, x2,
+// x4, data x1, flood x1, x2, x4 (45 s each).
 //
-//   sudo build/bench/crowd_bench [SECONDS] [CROWDS...]
+//   sudo build/bench/crowd_bench [SECONDS] [KIND:PROCESSES...]   (e.g. flood:2)
 //
-// Target: the owner's worst under 100 ms beside four crowds. Needs root, to
-// run the crowds as another account (nobody).
+// Targets: the owner's worst under 100 ms beside four crowds, one data
+// crowd and one or two floods; none of its connections waiting for a SYN
+// retransmit (1 s) beside four floods. Needs root, to run the crowds as
+// another account (nobody).
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,22 +100,38 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-void measure(LocalServer& server, int crowds, std::chrono::seconds duration) {
+struct Crowd {
+  std::string kind;  // "crowd", "data" or "flood"
+  int processes = 0;
+};
+
+void run_child(const Crowd& crowd, int port, const std::string& host, int stop_fd, int report_fd) {
+  rlimit files{16384, 16384};
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (setgid(kCrowdUser) != 0 || setuid(kCrowdUser) != 0) _exit(2);
+  if (crowd.kind == "data")
+    run_data_crowd(port, host, 4000, 256 * 1024, stop_fd, report_fd);
+  else if (crowd.kind == "flood")
+    run_connect_flood(port, 2000, stop_fd, report_fd);
+  else
+    run_crowd(port, host, kIdle, kSlow, stop_fd, report_fd);
+}
+
+void measure(LocalServer& server, const Crowd& crowd, std::chrono::seconds duration) {
   int port = server.port();
   std::string host = "127.0.0.1:" + std::to_string(port);
   int stop[2], report[2];
   if (pipe(stop) != 0 || pipe(report) != 0) return;
   std::vector<pid_t> children;
-  for (int i = 0; i < crowds; ++i) {
+  for (int i = 0; i < crowd.processes; ++i) {
     pid_t child = fork();
     if (child == 0) {
-      if (setgid(kCrowdUser) != 0 || setuid(kCrowdUser) != 0) _exit(2);
-      run_crowd(port, host, kIdle, kSlow, stop[0], report[1]);
+      run_child(crowd, port, host, stop[0], report[1]);
       _exit(0);
     }
     children.push_back(child);
   }
-  if (crowds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  if (crowd.processes > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   long overflows_before = listen_overflows();
 
   const std::string page = "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
@@ -132,9 +156,9 @@ void measure(LocalServer& server, int crowds, std::chrono::seconds duration) {
   }
   long overflows = listen_overflows() - overflows_before;
 
-  for (int i = 0; i < crowds; ++i) (void)!::write(stop[1], "x", 1);
+  for (int i = 0; i < crowd.processes; ++i) (void)!::write(stop[1], "x", 1);
   long opened = 0;
-  for (int i = 0; i < crowds; ++i) {
+  for (int i = 0; i < crowd.processes; ++i) {
     long n = 0;
     if (::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) opened += n;
   }
@@ -143,14 +167,17 @@ void measure(LocalServer& server, int crowds, std::chrono::seconds duration) {
 
   std::vector<double> all = pages;
   all.insert(all.end(), commands.begin(), commands.end());
-  long over = std::count_if(all.begin(), all.end(), [](double v) { return v >= 100; });
+  auto over = [&](double ms) {
+    return std::count_if(all.begin(), all.end(), [&](double v) { return v >= ms; });
+  };
   std::printf(
-      "%d crowd(s): %zu requests, median %.2f ms, p99 %.2f ms, worst %.2f ms (pages %.2f, "
-      "commands %.2f), %ld over 100 ms, %d timed out; crowd connections opened %ld, listen "
-      "overflows %ld\n",
-      crowds, all.size(), percentile(all, 0.5), percentile(all, 0.99),
+      "%s x%d: %zu requests, median %.2f ms, p99 %.2f ms, worst %.2f ms (pages %.2f, "
+      "commands %.2f), %ld over 100 ms, %ld over 1 s, %d timed out; crowd connections opened "
+      "%ld (%.0f/s), listen overflows %ld\n",
+      crowd.kind.c_str(), crowd.processes, all.size(), percentile(all, 0.5), percentile(all, 0.99),
       all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()), percentile(pages, 1.0),
-      percentile(commands, 1.0), over, timeouts, opened, overflows);
+      percentile(commands, 1.0), over(100), over(1000), timeouts, opened,
+      static_cast<double>(opened) / static_cast<double>(duration.count()), overflows);
   std::fflush(stdout);
 }
 
@@ -162,9 +189,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 45);
-  std::vector<int> crowds;
-  for (int i = 2; i < argc; ++i) crowds.push_back(std::atoi(argv[i]));
-  if (crowds.empty()) crowds = {0, 1, 2, 4};
+  std::vector<Crowd> crowds;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    size_t colon = arg.find(':');
+    // A bare number is that many reconnecting crowds.
+    if (colon == std::string::npos)
+      crowds.push_back({"crowd", std::atoi(arg.c_str())});
+    else
+      crowds.push_back({arg.substr(0, colon), std::atoi(arg.c_str() + colon + 1)});
+  }
+  if (crowds.empty())
+    crowds = {{"crowd", 0}, {"crowd", 1}, {"crowd", 2}, {"crowd", 4},
+              {"data", 1},  {"flood", 1}, {"flood", 2}, {"flood", 4}};
   ::signal(SIGPIPE, SIG_IGN);
   TestApp app;
   LocalServer server(embedded_page_table(), app.app(), dispatch_command);
@@ -177,6 +214,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
   }
-  for (int c : crowds) measure(server, c, duration);
+  for (const Crowd& c : crowds) measure(server, c, duration);
   return 0;
 }

@@ -96,6 +96,43 @@ bool list_has(std::string_view list, std::string_view token) {
   return false;
 }
 
+// A chunk's extensions as RFC 9112 writes them, without the optional
+// blanks a sender must not send: *( ";" token [ "=" ( token / quoted-string ) ] ).
+bool is_chunk_ext(std::string_view ext) {
+  auto token_end = [&](size_t at) {
+    while (at < ext.size() && is_token_char(static_cast<unsigned char>(ext[at]))) ++at;
+    return at;
+  };
+  size_t at = 0;
+  while (at < ext.size()) {
+    if (ext[at] != ';') return false;
+    size_t name_end = token_end(at + 1);
+    if (name_end == at + 1) return false;
+    at = name_end;
+    if (at == ext.size() || ext[at] != '=') continue;
+    ++at;
+    if (at < ext.size() && ext[at] == '"') {
+      // qdtext and quoted pairs up to the closing quote.
+      for (++at;; ++at) {
+        if (at >= ext.size()) return false;
+        unsigned char c = static_cast<unsigned char>(ext[at]);
+        if (c == '"') break;
+        if (c == '\\') {
+          if (++at >= ext.size()) return false;
+          c = static_cast<unsigned char>(ext[at]);
+        }
+        if (!is_value_char(c)) return false;
+      }
+      ++at;
+    } else {
+      size_t value_end = token_end(at);
+      if (value_end == at) return false;
+      at = value_end;
+    }
+  }
+  return true;
+}
+
 HeadParse refused(int status, const char* text) {
   HeadParse p;
   p.outcome = HeadParse::kRefused;
@@ -205,7 +242,9 @@ HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes, size
   size_t eol = rest.find("\r\n");
   if (!parse_request_line(rest.substr(0, eol), head)) return malformed();
   rest.remove_prefix(eol + 2);
-  int hosts = 0;
+  // The fields the owner check and the routing read must come once: a
+  // second could be read by another reader in place of the first.
+  int hosts = 0, origins = 0, content_types = 0;
   while (!rest.empty()) {
     eol = rest.find("\r\n");
     std::string_view line = rest.substr(0, eol);
@@ -225,16 +264,25 @@ HeadParse parse_request_head(std::string_view bytes, size_t max_head_bytes, size
     if (!framing)
       while (!f.value.empty() && is_blank(f.value.back())) f.value.pop_back();
     if (f.name == "host") ++hosts;
+    if (f.name == "origin") ++origins;
+    if (f.name == "content-type") ++content_types;
     head.fields.push_back(std::move(f));
   }
-  if (hosts > 1) return malformed();
+  if (hosts > 1 || origins > 1 || content_types > 1) return malformed();
   HeadParse framing = read_framing(head);
   if (framing.outcome == HeadParse::kRefused) return framing;
+  // HTTP/1.1 requires Host (RFC 9112 3.2); an HTTP/1.0 head without one is
+  // left to the owner check, as a foreign host.
+  if (hosts == 0 && !head.http10) return malformed();
 
-  const std::string* connection = head.field("connection");
-  head.keep_alive = !head.http10 && !(connection != nullptr && list_has(*connection, "close"));
-  const std::string* expect = head.field("expect");
-  head.expects_continue = expect != nullptr && lower(*expect) == "100-continue";
+  // Every Connection field counts: a "close" in any of them closes. Expect
+  // means nothing to an HTTP/1.0 client (RFC 9110 10.1.1).
+  head.keep_alive = !head.http10;
+  for (const HttpField& f : head.fields) {
+    if (f.name == "connection" && list_has(f.value, "close")) head.keep_alive = false;
+    if (f.name == "expect" && !head.http10 && list_has(f.value, "100-continue"))
+      head.expects_continue = true;
+  }
   parsed.outcome = HeadParse::kComplete;
   parsed.length = end + 4;
   return parsed;
@@ -302,7 +350,7 @@ ChunkedBody::Outcome ChunkedBody::feed(std::string& in, std::string& out, size_t
         size = size * 16 + static_cast<uint64_t>(hex_value(seen[digits]));
         if (++digits > 8) break;
       }
-      if (digits == 0 || digits > 8 || (digits < seen.size() && seen[digits] != ';')) {
+      if (digits == 0 || digits > 8 || !is_chunk_ext(seen.substr(digits))) {
         outcome = kMalformed;
         break;
       }

@@ -6,7 +6,9 @@
 // byte, a Content-Length that is not plain digits (signs, lists, hex,
 // trailing blanks, more than 19 digits) or that differs between fields,
 // Content-Length beside Transfer-Encoding, a coding other than chunked
-// alone, and a chunk size or chunk line out of form.
+// alone, a second Host, Origin or Content-Type, an HTTP/1.1 head without
+// Host, and a chunk size, chunk extension or chunk line out of form. Fields
+// that may repeat are read whole: a "close" in any Connection field closes.
 #ifndef BROVAN_SHELL_HTTP_REQUEST_H_
 #define BROVAN_SHELL_HTTP_REQUEST_H_
 
@@ -37,8 +39,8 @@ struct HttpHead {
   std::vector<HttpField> fields;
   bool chunked = false;
   uint64_t content_length = 0;
-  bool keep_alive = true;  // HTTP/1.1 without "Connection: close"
-  bool expects_continue = false;
+  bool keep_alive = true;         // HTTP/1.1 without "close" in any Connection field
+  bool expects_continue = false;  // HTTP/1.1 with "Expect: 100-continue"
 
   // The first field named `lower_name`, or null.
   const std::string* field(std::string_view lower_name) const;
@@ -47,10 +49,10 @@ struct HttpHead {
 struct HeadParse {
   enum Outcome { kIncomplete, kComplete, kRefused };
   Outcome outcome = kIncomplete;
-  HttpHead head;      // kComplete
-  size_t length = 0;  // kComplete: the head's bytes, its blank line included
+  HttpHead head;       // kComplete
+  size_t length = 0;   // kComplete: the head's bytes, its blank line included
   size_t checked = 0;  // kIncomplete: how far the bytes need no second look
-  int status = 0;     // kRefused
+  int status = 0;      // kRefused
   const char* text = nullptr;
 };
 

@@ -35,6 +35,8 @@ constexpr std::chrono::milliseconds kLinger{1000};
 constexpr std::chrono::milliseconds kStrangerPause{1000};
 // Accepted per wake-up before the connections' own events are looked at.
 constexpr size_t kAcceptBatch = 256;
+// Strangers answered per turn of the loop.
+constexpr size_t kStrangerSlice = 64;
 constexpr uint64_t kListenId = 0, kWakeId = 1;
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 
@@ -42,15 +44,11 @@ std::string errno_text(const char* what) {
   return fmt::format("{}: {}", what, std::strerror(errno));
 }
 
-// Answers at once and closes, for a connection that is never served.
-// What the client sent is read out first, so the close follows the answer
-// with a FIN rather than a reset.
-void answer_and_close(int fd, std::string_view bytes) {
-  char sink[16384];
-  for (int i = 0; i < 64 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
-  }
+// Answers a connection that is never served, without reading a byte of
+// it: what its client sent stays unread, so the close that follows ends it
+// with a reset, after the answer.
+void answer_unread(int fd, std::string_view bytes) {
   (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::shutdown(fd, SHUT_WR);
 }
 
 std::string whole_answer(const HttpAnswer& a) {
@@ -81,6 +79,7 @@ struct HttpResponder::Inbox {
   bool open = true;
   int wake_fd = -1;  // the loop's eventfd, valid while open
   std::vector<Answer> answers;
+  std::vector<UniqueFd> arrivals;  // the owner's connections, from the acceptors
   bool stop = false;
   std::optional<HttpAnswer> stop_answer;
 
@@ -97,42 +96,209 @@ void HttpResponder::answer(HttpAnswer answer) const {
   inbox_->wake();
 }
 
+// Takes connections off the listen queue and settles whose they are, on a
+// thread of its own beside the loop's: the owner's go to the loop, the
+// rest never reach it. Several acceptors share the listening socket, so a
+// crowd of connections is taken off the queue by more than one core.
+class HttpService::Acceptor {
+ public:
+  Acceptor(int listening, UniqueFd epoll, UniqueFd stop, size_t stranger_limit, uid_t owner,
+           std::string foreign, std::shared_ptr<HttpResponder::Inbox> inbox)
+      : listen_(listening),
+        epoll_(std::move(epoll)),
+        stop_(std::move(stop)),
+        stranger_limit_(stranger_limit),
+        owner_(owner),
+        foreign_(std::move(foreign)),
+        inbox_(std::move(inbox)) {
+    socklen_t len = sizeof local_;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&local_), &len);
+  }
+
+  // Sets up an acceptor on `listening`; fails when its descriptors cannot be had.
+  static CommandResult<std::unique_ptr<Acceptor>> make(
+      int listening, size_t stranger_limit, uid_t owner, std::string foreign,
+      std::shared_ptr<HttpResponder::Inbox> inbox) {
+    UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
+    if (!epoll.valid()) return fail(errno_text("epoll_create1"));
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stop.valid()) return fail(errno_text("eventfd"));
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kWakeId;
+    if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, stop.get(), &ev) != 0)
+      return fail(errno_text("epoll_ctl"));
+    auto a =
+        std::make_unique<Acceptor>(listening, std::move(epoll), std::move(stop), stranger_limit,
+                                   owner, std::move(foreign), std::move(inbox));
+    if (!a->listen()) return fail(errno_text("epoll_ctl"));
+    return a;
+  }
+
+  void run() {
+    epoll_event events[4];
+    for (;;) {
+      if (!listening_ && Clock::now() >= accept_paused_until_) listen();
+      int n = ::epoll_wait(epoll_.get(), events, 4, timeout());
+      if (n < 0 && errno != EINTR) break;
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.u64 == kWakeId) return;
+        accept_some();
+      }
+      answer_strangers();
+    }
+  }
+
+  void stop() {
+    uint64_t one = 1;
+    (void)!::write(stop_.get(), &one, sizeof one);
+  }
+
+ private:
+  // Only one of the acceptors waiting is woken for each new connection.
+  bool listen() {
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.u64 = kListenId;
+    listening_ = ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listen_, &ev) == 0;
+    return listening_;
+  }
+
+  int timeout() {
+    Clock::time_point next = Clock::time_point::max();
+    if (!strangers_.empty()) next = strangers_.front().at;
+    if (!listening_) next = std::min(next, accept_paused_until_);
+    if (next == Clock::time_point::max()) return -1;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::clamp<int64_t>(ms + 1, 0, 60000));
+  }
+
+  // Takes a batch off the listen queue, then asks whose they are in one
+  // exchange with the kernel: a crowd's connections cost an accept, a share
+  // of that exchange and a close each.
+  void accept_some() {
+    accepted_.clear();
+    peers_.clear();
+    for (size_t i = 0; i < kAcceptBatch; ++i) {
+      sockaddr_in peer{};
+      socklen_t len = sizeof peer;
+      UniqueFd fd(::accept4(listen_, reinterpret_cast<sockaddr*>(&peer), &len,
+                            SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!fd.valid()) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // Out of descriptors: accepting pauses a moment instead of spinning.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listen_, nullptr);
+          listening_ = false;
+          accept_paused_until_ = Clock::now() + std::chrono::milliseconds(100);
+        }
+        break;
+      }
+      if (len != sizeof peer || peer.sin_family != AF_INET) continue;
+      accepted_.push_back(std::move(fd));
+      peers_.push_back(peer);
+    }
+    if (accepted_.empty()) return;
+    auto owners = owners_.owners_of(local_, peers_);
+    for (size_t i = 0; i < accepted_.size(); ++i) {
+      if (!owners) {
+        hold_stranger(std::move(accepted_[i]));
+      } else if (!(*owners)[i]) {
+        // Its client has closed already (or is nobody's): nothing to answer.
+        drop(std::move(accepted_[i]));
+      } else if (*(*owners)[i] != owner_) {
+        hold_stranger(std::move(accepted_[i]));
+      } else {
+        owners_fds_.push_back(std::move(accepted_[i]));
+      }
+    }
+    accepted_.clear();
+    if (owners_fds_.empty()) return;
+    std::lock_guard<std::mutex> lock(inbox_->mutex);
+    if (!inbox_->open || inbox_->stop) {
+      owners_fds_.clear();
+      return;
+    }
+    for (UniqueFd& fd : owners_fds_) inbox_->arrivals.push_back(std::move(fd));
+    owners_fds_.clear();
+    inbox_->wake();
+  }
+
+  // Closes a connection whose client has gone with a reset: no FIN to
+  // exchange, and no time-wait left on its side.
+  static void drop(UniqueFd fd) {
+    linger now{1, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
+
+  // A stranger's connection waits, unread, for its answer; beyond as many
+  // as the limits allow it is answered at once.
+  void hold_stranger(UniqueFd fd) {
+    if (strangers_.size() >= stranger_limit_) return answer_unread(fd.get(), foreign_);
+    strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
+  }
+
+  // Answers the strangers whose pause is over, a slice per turn of the
+  // loop: a crowd accepted at once then falls due at once, and the owner's
+  // events must not wait behind the whole wave.
+  void answer_strangers() {
+    Clock::time_point now = Clock::now();
+    for (size_t i = 0; i < kStrangerSlice && !strangers_.empty() && strangers_.front().at <= now;
+         ++i) {
+      answer_unread(strangers_.front().fd.get(), foreign_);
+      strangers_.pop_front();
+    }
+  }
+
+  int listen_;
+  UniqueFd epoll_, stop_;
+  size_t stranger_limit_;
+  uid_t owner_;
+  std::string foreign_;
+  std::shared_ptr<HttpResponder::Inbox> inbox_;
+  struct Stranger {
+    Clock::time_point at;  // when it is answered
+    UniqueFd fd;
+  };
+  std::deque<Stranger> strangers_;
+  PeerOwners owners_;
+  sockaddr_in local_{};  // the listening address, every accepted connection's own
+  std::vector<UniqueFd> accepted_, owners_fds_;
+  std::vector<sockaddr_in> peers_;
+  Clock::time_point accept_paused_until_{};
+  bool listening_ = false;
+};
+
 class HttpService::Loop {
  public:
-  Loop(UniqueFd listening, UniqueFd epoll, UniqueFd wake, HttpServiceOptions options, Screen screen,
-       Serve serve)
-      : listen_(std::move(listening)),
-        epoll_(std::move(epoll)),
+  Loop(UniqueFd epoll, UniqueFd wake, HttpServiceOptions options, Screen screen, Serve serve)
+      : epoll_(std::move(epoll)),
         wake_(std::move(wake)),
         options_(std::move(options)),
         screen_(std::move(screen)),
         serve_(std::move(serve)),
         inbox_(std::make_shared<HttpResponder::Inbox>()),
-        foreign_(whole_answer(options_.foreign)),
         read_buffer_(64 * 1024) {
     inbox_->wake_fd = wake_.get();
   }
 
   HttpResponder::Inbox& inbox() { return *inbox_; }
+  const std::shared_ptr<HttpResponder::Inbox>& shared_inbox() { return inbox_; }
 
   void run() {
     epoll_event events[256];
     while (!stopped_) {
-      resume_accepting();
       int n = ::epoll_wait(epoll_.get(), events, 256, timeout());
       if (n < 0 && errno != EINTR) break;
       for (int i = 0; i < n && !stopped_; ++i) {
         uint64_t id = events[i].data.u64;
         if (id == kWakeId) {
           take_answers();
-        } else if (id == kListenId) {
-          accept_some();
         } else if (auto it = connections_.find(id); it != connections_.end()) {
           on_event(*it->second, events[i].events);
         }
       }
       sweep();
-      answer_strangers();
     }
     close_all();
   }
@@ -165,8 +331,6 @@ class HttpService::Loop {
 
   int timeout() {
     Clock::time_point next = next_sweep_;
-    if (!strangers_.empty()) next = std::min(next, strangers_.front().at);
-    if (!listening_) next = std::min(next, accept_paused_until_);
     if (next == Clock::time_point::max()) return -1;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::clamp<int64_t>(ms + 1, 0, 60000));
@@ -195,71 +359,26 @@ class HttpService::Loop {
   }
 
   void close_all() {
-    strangers_.clear();
     connections_.clear();
     awaiting_ = served_ = 0;
   }
 
-  void resume_accepting() {
-    if (listening_ || Clock::now() < accept_paused_until_) return;
+  void take(UniqueFd fd) {
+    // Full: closed at once, never left hanging.
+    if (awaiting_ >= options_.connections) return;
+    int yes = 1;  // an answer must not sit in Nagle's buffer
+    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto c = std::make_unique<Connection>();
+    c->id = next_id_++;
+    c->events = kReading;
     epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = kListenId;
-    listening_ = ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listen_.get(), &ev) == 0;
-  }
-
-  void accept_some() {
-    for (size_t i = 0; i < kAcceptBatch; ++i) {
-      sockaddr_in peer{};
-      socklen_t len = sizeof peer;
-      UniqueFd fd(::accept4(listen_.get(), reinterpret_cast<sockaddr*>(&peer), &len,
-                            SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (!fd.valid()) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        // Out of descriptors: accepting pauses a moment instead of spinning.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-          ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listen_.get(), nullptr);
-          listening_ = false;
-          accept_paused_until_ = Clock::now() + std::chrono::milliseconds(100);
-        }
-        return;
-      }
-      auto owner = owners_.owner_of(fd.get());
-      if (!owner || *owner != options_.owner) {
-        hold_stranger(std::move(fd));
-        continue;
-      }
-      // Full: closed at once, never left hanging.
-      if (awaiting_ >= options_.connections) continue;
-      int yes = 1;  // an answer must not sit in Nagle's buffer
-      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      auto c = std::make_unique<Connection>();
-      c->id = next_id_++;
-      c->events = kReading;
-      epoll_event ev{};
-      ev.events = kReading;
-      ev.data.u64 = c->id;
-      if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd.get(), &ev) != 0) continue;
-      c->fd = std::move(fd);
-      set_deadline(*c, Clock::now() + options_.head_deadline);
-      ++awaiting_;
-      connections_.emplace(c->id, std::move(c));
-    }
-  }
-
-  // A stranger's connection waits, unread, for its answer; beyond as many
-  // as the limits allow it is answered at once.
-  void hold_stranger(UniqueFd fd) {
-    if (strangers_.size() >= 2 * options_.connections) return answer_and_close(fd.get(), foreign_);
-    strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
-  }
-
-  void answer_strangers() {
-    Clock::time_point now = Clock::now();
-    while (!strangers_.empty() && strangers_.front().at <= now) {
-      answer_and_close(strangers_.front().fd.get(), foreign_);
-      strangers_.pop_front();
-    }
+    ev.events = kReading;
+    ev.data.u64 = c->id;
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd.get(), &ev) != 0) return;
+    c->fd = std::move(fd);
+    set_deadline(*c, Clock::now() + options_.head_deadline);
+    ++awaiting_;
+    connections_.emplace(c->id, std::move(c));
   }
 
   void on_event(Connection& c, uint32_t events) {
@@ -474,14 +593,18 @@ class HttpService::Loop {
     uint64_t count = 0;
     (void)!::read(wake_.get(), &count, sizeof count);
     std::vector<HttpResponder::Inbox::Answer> answers;
+    std::vector<UniqueFd> arrivals;
     std::optional<HttpAnswer> last_answer;
     bool stop = false;
     {
       std::lock_guard<std::mutex> lock(inbox_->mutex);
       answers.swap(inbox_->answers);
+      arrivals.swap(inbox_->arrivals);
       stop = inbox_->stop;
       last_answer = inbox_->stop_answer;
     }
+    if (!stop)
+      for (UniqueFd& fd : arrivals) take(std::move(fd));
     for (auto& a : answers) {
       auto it = connections_.find(a.connection);
       if (it == connections_.end()) continue;
@@ -516,29 +639,21 @@ class HttpService::Loop {
     for (uint64_t id : expired) close(*connections_.at(id));
   }
 
-  UniqueFd listen_, epoll_, wake_;
+  UniqueFd epoll_, wake_;
   HttpServiceOptions options_;
   Screen screen_;
   Serve serve_;
   std::shared_ptr<HttpResponder::Inbox> inbox_;
-  std::string foreign_;
   std::vector<char> read_buffer_;
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
-  struct Stranger {
-    Clock::time_point at;  // when it is answered
-    UniqueFd fd;
-  };
-  std::deque<Stranger> strangers_;
-  PeerOwners owners_;
   size_t awaiting_ = 0, served_ = 0;
   uint64_t next_id_ = 2, next_request_ = 1;
   Clock::time_point next_sweep_ = Clock::time_point::max();
-  Clock::time_point accept_paused_until_{};
-  bool listening_ = true;
   bool stopped_ = false;
 };
 
-HttpService::HttpService(std::unique_ptr<Loop> loop) : loop_(std::move(loop)) {}
+HttpService::HttpService(UniqueFd listening, std::unique_ptr<Loop> loop)
+    : listen_(std::move(listening)), loop_(std::move(loop)) {}
 
 CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listening,
                                                                HttpServiceOptions options,
@@ -552,14 +667,24 @@ CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listenin
   ev.data.u64 = kWakeId;
   if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, wake.get(), &ev) != 0)
     return fail(errno_text("epoll_ctl"));
-  ev.data.u64 = kListenId;
-  if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, listening.get(), &ev) != 0)
-    return fail(errno_text("epoll_ctl"));
-  std::unique_ptr<HttpService> service(new HttpService(
-      std::make_unique<Loop>(std::move(listening), std::move(epoll), std::move(wake),
-                             std::move(options), std::move(screen), std::move(serve))));
+  size_t acceptors = std::max<size_t>(1, options.accept_threads);
+  size_t stranger_limit = 2 * options.connections / acceptors;
+  uid_t owner = options.owner;
+  std::string foreign = whole_answer(options.foreign);
+  std::unique_ptr<HttpService> service(
+      new HttpService(std::move(listening),
+                      std::make_unique<Loop>(std::move(epoll), std::move(wake), std::move(options),
+                                             std::move(screen), std::move(serve))));
+  for (size_t i = 0; i < acceptors; ++i) {
+    auto a = Acceptor::make(service->listen_.get(), stranger_limit, owner, foreign,
+                            service->loop_->shared_inbox());
+    if (!a) return fail(a.error());
+    service->acceptors_.push_back(std::move(*a));
+  }
   try {
     service->thread_ = std::thread([loop = service->loop_.get()] { loop->run(); });
+    for (auto& a : service->acceptors_)
+      service->accept_threads_.emplace_back([a = a.get()] { a->run(); });
   } catch (const std::system_error& e) {
     return fail(fmt::format("cannot start the server's thread: {}", e.what()));
   }
@@ -569,6 +694,12 @@ CommandResult<std::unique_ptr<HttpService>> HttpService::start(UniqueFd listenin
 void HttpService::stop(const HttpAnswer& waiting_answer) { halt(waiting_answer); }
 
 void HttpService::halt(const std::optional<HttpAnswer>& waiting_answer) {
+  // No connection comes in once the loop has begun to stop.
+  for (size_t i = 0; i < accept_threads_.size(); ++i) {
+    acceptors_[i]->stop();
+    accept_threads_[i].join();
+  }
+  accept_threads_.clear();
   HttpResponder::Inbox& inbox = loop_->inbox();
   if (thread_.joinable()) {
     {
@@ -582,6 +713,7 @@ void HttpService::halt(const std::optional<HttpAnswer>& waiting_answer) {
   std::lock_guard<std::mutex> lock(inbox.mutex);
   inbox.open = false;  // later answers are dropped
   inbox.answers.clear();
+  inbox.arrivals.clear();
 }
 
 HttpService::~HttpService() { halt(std::nullopt); }

@@ -1,13 +1,17 @@
-// The local server's transport: one thread that accepts every connection
-// on the listening socket, settles whose it is, reads each request with
-// the one parser of http_request.h, and writes the answers. Nothing else
-// reads the socket, so no request is judged by one reading and served by
-// another.
+// The local server's transport: acceptor threads that take the
+// connections off the listening socket and settle whose they are, and one
+// thread that reads each of the owner's requests with the one parser of
+// http_request.h and writes the answers. Nothing else reads the socket, so
+// no request is judged by one reading and served by another.
 //
 // - A connection is taken only from a live socket of the owner's account
-//   (peer_owner.h): any other is answered `foreign` and closed without a
-//   byte of it read, a second after its accept, so that a crowd which
-//   reconnects at once cannot keep the listen queue full.
+//   (peer_owner.h, asked once per batch accepted): any other is answered
+//   `foreign` and closed without a byte of it read, a second after its
+//   accept, so that a crowd which reconnects at once cannot keep the listen
+//   queue full; one whose client has already closed is reset at once. None
+//   of them reaches the serving thread, and several acceptors share the
+//   queue, so another account's flood of connections takes more than one
+//   core's time from the owner's before the queue fills.
 // - A head must be whole within the head deadline (the first from the
 //   accept, a later one from its first byte) and within the connection's
 //   memory (431); its body must be whole within the idle time-out of the
@@ -32,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "lib/command_result.h"
 #include "lib/unique_fd.h"
@@ -64,6 +69,9 @@ class HttpResponder {
 struct HttpServiceOptions {
   uid_t owner = 0;
   size_t connections = 4096;
+  // Threads that take connections off the listen queue and settle whose
+  // they are, beside the one that serves them.
+  size_t accept_threads = 4;
   std::chrono::milliseconds head_deadline{5000};
   std::chrono::milliseconds idle_timeout{30000};
   size_t max_head_bytes = 64 * 1024;
@@ -97,10 +105,14 @@ class HttpService {
 
  private:
   class Loop;
-  explicit HttpService(std::unique_ptr<Loop> loop);
+  class Acceptor;
+  HttpService(UniqueFd listening, std::unique_ptr<Loop> loop);
   void halt(const std::optional<HttpAnswer>& waiting_answer);
+  UniqueFd listen_;
   std::unique_ptr<Loop> loop_;
+  std::vector<std::unique_ptr<Acceptor>> acceptors_;
   std::thread thread_;
+  std::vector<std::thread> accept_threads_;
 };
 
 #endif  // BROVAN_SHELL_HTTP_SERVICE_H_

@@ -191,22 +191,35 @@ bool accepts_brotli(std::string_view accept_encoding) {
   return br_listed ? br : star;
 }
 
+namespace {
+
+// No page of another origin may frame ours: the pages drive the shop's
+// data, and a frame under a foreign page could be clicked on for the user.
+// Both fields, for browsers that know only the older one.
+HttpAnswer unframeable(HttpAnswer a) {
+  a.headers.emplace_back("X-Frame-Options", "DENY");
+  a.headers.emplace_back("Content-Security-Policy", "frame-ancestors 'none'");
+  return a;
+}
+
+}  // namespace
+
 HttpAnswer page_answer(PageStore& store, std::string_view path,
                        const std::string* accept_encoding) {
   const PageEntry* entry = resolve_page_entry(store.table(), path);
   if (entry == nullptr || entry->stream >= store.table().streams.size())
-    return json_answer(404, rpc_error_body("no page file for " + std::string(path)));
+    return unframeable(json_answer(404, rpc_error_body("no page file for " + std::string(path))));
   HttpAnswer a;
   a.content_type = store.media_type(*entry);
   if (accept_encoding != nullptr && accepts_brotli(*accept_encoding)) {
     a.stored_body = store.compressed(*entry);
     a.headers = {
         {"Content-Encoding", "br"}, {"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
-    return a;
+    return unframeable(std::move(a));
   }
   auto plain = store.decoded(*entry);
-  if (!plain) return json_answer(500, rpc_error_body(plain.error()));
+  if (!plain) return unframeable(json_answer(500, rpc_error_body(plain.error())));
   a.stored_body = *plain;
   a.headers = {{"Vary", "Accept-Encoding"}, {"Cache-Control", "no-cache"}};
-  return a;
+  return unframeable(std::move(a));
 }

@@ -65,8 +65,8 @@ class PageStore {
 
 // The answer to a GET or HEAD of `path`: the file as stored, Brotli with
 // "Content-Encoding: br" to a client whose `accept_encoding` (null: none
-// sent) takes it, else decoded; 404 when no entry answers. The bytes are
-// the store's own, not copied.
+// sent) takes it, else decoded; 404 when no entry answers. Every answer
+// refuses to be framed. The bytes are the store's own, not copied.
 HttpAnswer page_answer(PageStore& store, std::string_view path, const std::string* accept_encoding);
 
 // Whether an Accept-Encoding value lets the server send Brotli: "br" (or

@@ -5,9 +5,13 @@
 #ifndef BROVAN_SHELL_PEER_OWNER_H_
 #define BROVAN_SHELL_PEER_OWNER_H_
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "lib/command_result.h"
 #include "lib/unique_fd.h"
@@ -25,10 +29,16 @@ class PeerOwners {
  public:
   PeerOwners();
   CommandResult<uid_t> owner_of(int fd);
+  // The owners of the peers of connections accepted on `local`, in one
+  // exchange with the kernel for many: each peer's uid, or nullopt where
+  // owner_of would fail. Fails only when the exchange itself does.
+  CommandResult<std::vector<std::optional<uid_t>>> owners_of(const sockaddr_in& local,
+                                                             std::span<const sockaddr_in> peers);
 
  private:
   UniqueFd netlink_;
   uint32_t sequence_ = 0;
+  std::vector<char> replies_;
 };
 
 #endif  // BROVAN_SHELL_PEER_OWNER_H_

@@ -38,18 +38,32 @@ TEST(HttpRequest, ReadsWhatTheFormAllows) {
     const char* path;
   };
   const Case cases[] = {
-      {"chunked in any case", "POST / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n", true, true,
-       false, "/"},
+      {"chunked in any case", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: Chunked\r\n\r\n",
+       true, true, false, "/"},
       {"HTTP/1.0 ends after its answer", "GET / HTTP/1.0\r\n\r\n", false, false, false, "/"},
-      {"close among other options", "GET / HTTP/1.1\r\nConnection: keep-alive, Close\r\n\r\n",
-       false, false, false, "/"},
-      {"100-continue", "POST / HTTP/1.1\r\nExpect: 100-Continue\r\nContent-Length: 3\r\n\r\n",
-       false, true, true, "/"},
-      {"an escaped path", "GET /kadoreq%20LOGOO.png?v=2 HTTP/1.1\r\n\r\n", false, true, false,
-       "/kadoreq LOGOO.png"},
-      {"a broken escape stays", "GET /a%2 HTTP/1.1\r\n\r\n", false, true, false, "/a%2"},
-      {"the same length twice", "POST / HTTP/1.1\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\n",
-       false, true, false, "/"},
+      {"close among other options",
+       "GET / HTTP/1.1\r\nHost: a\r\nConnection: keep-alive, Close\r\n\r\n", false, false, false,
+       "/"},
+      {"close in a second Connection field",
+       "GET / HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\nConnection: close\r\n\r\n", false,
+       false, false, "/"},
+      {"close in a first Connection field",
+       "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\nConnection: keep-alive\r\n\r\n", false,
+       false, false, "/"},
+      {"100-continue",
+       "POST / HTTP/1.1\r\nHost: a\r\nExpect: 100-Continue\r\nContent-Length: 3\r\n\r\n", false,
+       true, true, "/"},
+      {"100-continue means nothing to HTTP/1.0",
+       "POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n", false, false, false,
+       "/"},
+      {"HTTP/1.0 may leave Host out", "GET / HTTP/1.0\r\nAccept: */*\r\n\r\n", false, false, false,
+       "/"},
+      {"an escaped path", "GET /kadoreq%20LOGOO.png?v=2 HTTP/1.1\r\nHost: a\r\n\r\n", false, true,
+       false, "/kadoreq LOGOO.png"},
+      {"a broken escape stays", "GET /a%2 HTTP/1.1\r\nHost: a\r\n\r\n", false, true, false, "/a%2"},
+      {"the same length twice",
+       "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\n", false, true,
+       false, "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,9 +90,21 @@ TEST(HttpRequest, RefusesWhatCouldBeReadTwoWays) {
       {"a DEL in a value", "GET / HTTP/1.1\r\nX: a\x7f\r\n\r\n", 400},
       {"an empty field name", "GET / HTTP/1.1\r\n: a\r\n\r\n", 400},
       {"two Host fields", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400},
+      {"no Host on HTTP/1.1", "GET / HTTP/1.1\r\nAccept: */*\r\n\r\n", 400},
+      {"two Origin fields, ours first",
+       "POST / HTTP/1.1\r\nHost: a\r\nOrigin: http://a\r\nOrigin: http://evil.example\r\n\r\n",
+       400},
+      {"two Origin fields, the same",
+       "POST / HTTP/1.1\r\nHost: a\r\nOrigin: http://a\r\norigin: http://a\r\n\r\n", 400},
+      {"two Content-Type fields",
+       "POST / HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Type: text/plain"
+       "\r\n\r\n",
+       400},
       {"chunked in HTTP/1.0", "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
       {"chunked twice",
-       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked"
+       "\r\n\r\n",
+       501},
       {"an empty length", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", 400},
       {"a length of 20 digits", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n",
        400},
@@ -164,6 +190,40 @@ TEST(HttpRequest, ReadsAChunkedBodyAsItComes) {
     ChunkedBody c;
     std::string sink;
     EXPECT_EQ(c.feed(bad, sink, 1 << 20), ChunkedBody::kMalformed);
+  }
+}
+
+// A chunk's extensions are read by their grammar, without the blanks a
+// sender must not send: anything else around the ';' is refused.
+TEST(HttpRequest, ReadsChunkExtensionsByTheirGrammar) {
+  struct Case {
+    const char* name;
+    std::string size_line;
+    ChunkedBody::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a name", "5;a", ChunkedBody::kDone},
+      {"names and values", "5;a=b;c=1;d", ChunkedBody::kDone},
+      {"a quoted value", "5;a=\"b ;=\\\" \\\\ c\"", ChunkedBody::kDone},
+      {"a ';' alone", "5;", ChunkedBody::kMalformed},
+      {"blanks around the parts", "5; a = b ", ChunkedBody::kMalformed},
+      {"a blank before the ';'", "5 ;a", ChunkedBody::kMalformed},
+      {"a tab after the ';'", "5;\ta", ChunkedBody::kMalformed},
+      {"0xFF after the ';'", "5;\xff", ChunkedBody::kMalformed},
+      {"an empty value", "5;a=", ChunkedBody::kMalformed},
+      {"a value that is not a token", "5;a=b/c", ChunkedBody::kMalformed},
+      {"an unclosed quote", "5;a=\"b", ChunkedBody::kMalformed},
+      {"a quote that ends early", "5;a=\"b\"c", ChunkedBody::kMalformed},
+      {"two ';' in a row", "5;;a", ChunkedBody::kMalformed},
+      {"on the last chunk", "0;", ChunkedBody::kMalformed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool last = c.size_line[0] == '0';
+    std::string whole = c.size_line + (last ? "\r\n\r\n" : "\r\nhello\r\n0\r\n\r\n");
+    std::string out;
+    EXPECT_EQ(feed_in_steps(whole, whole.size(), out), c.outcome);
+    EXPECT_EQ(feed_in_steps(whole, 1, out), c.outcome);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -912,9 +913,32 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
       {"chunk data longer than its size",
        json_head + "Transfer-Encoding: chunked\r\n\r\n1\r\n" + kGreet + "\r\n0\r\n\r\n", 400,
        http_text::kMalformedHead},
+      {"our Origin, then a foreign one",
+       json_head + "Origin: http://" + host +
+           "\r\nOrigin: http://evil.example\r\nContent-Length: " + n + "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
+      {"JSON, then another Content-Type",
+       json_head + "Content-Type: text/plain\r\nContent-Length: " + n + "\r\n\r\n" + kGreet, 400,
+       http_text::kMalformedHead},
+      {"no Host",
+       "POST /api/rpc HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " + n +
+           "\r\n\r\n" + kGreet,
+       400, http_text::kMalformedHead},
   };
+  // Chunk extensions out of their grammar.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const std::pair<const char*, const char*> extensions[] = {
+      {"a chunk extension ';'", ";"},
+      {"blanks in a chunk extension", "; a = b "},
+      {"a tab in a chunk extension", ";\ta"},
+      {"0xFF in a chunk extension", ";\xff"}};
+  for (auto [name, ext] : extensions)
+    all.push_back({name,
+                   json_head + "Transfer-Encoding: chunked\r\n\r\n" + hex + ext + "\r\n" + kGreet +
+                       "\r\n0\r\n\r\n",
+                   400, http_text::kMalformedHead});
   for (bool after_a_request : {false, true}) {
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
       SCOPED_TRACE(std::string(c.name) + (after_a_request ? ", after a request" : ", first"));
       RawConnection raw(s.server().port());
       int before = s.reached();
@@ -940,6 +964,68 @@ TEST(LocalCommandService, ReadsEveryRequestOneWayOnly) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, limits.head_deadline);
       EXPECT_EQ(s.reached(), before);
     }
+  }
+}
+
+// "close" in any Connection field ends the connection after its answer:
+// what is pipelined behind it does not run.
+TEST(LocalCommandService, AClosingConnectionFieldAnywhereIsHonoured) {
+  Service s;
+  const std::string host = s.host();
+  const std::string n = std::to_string(kGreet.size());
+  const std::string fields[] = {"Connection: keep-alive\r\nConnection: close\r\n",
+                                "Connection: close\r\nConnection: keep-alive\r\n",
+                                "Connection: keep-alive\r\nConnection: x, Close\r\n"};
+  for (bool after_a_request : {false, true}) {
+    for (const std::string& f : fields) {
+      SCOPED_TRACE(f + (after_a_request ? ", after a request" : ", first"));
+      RawConnection raw(s.server().port());
+      int before = s.reached();
+      if (after_a_request) {
+        ASSERT_TRUE(raw.send(rpc_request(host, kGreet)));
+        auto served = raw.read();
+        ASSERT_TRUE(served);
+        EXPECT_FALSE(served->has_header("connection: close"));
+        ++before;
+      }
+      ASSERT_TRUE(raw.send("POST /api/rpc HTTP/1.1\r\nHost: " + host + "\r\n" + f +
+                           "Content-Type: application/json\r\nContent-Length: " + n + "\r\n\r\n" +
+                           kGreet + rpc_request(host, kGreet)));
+      auto r = raw.read();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(json::parse(r->body)["success"], true);
+      EXPECT_TRUE(r->has_header("connection: close")) << r->headers;
+      EXPECT_TRUE(raw.closed_by_server());
+      EXPECT_EQ(raw.received(), "") << "the pipelined request was answered";
+      EXPECT_EQ(s.reached(), before + 1);
+    }
+  }
+}
+
+// An HTTP/1.0 client is not told "100 Continue": it sends its body anyway.
+TEST(LocalCommandService, ExpectIsHonouredOnlyOnHttp11) {
+  Service s;
+  const std::string n = std::to_string(kGreet.size());
+  for (const char* version : {"HTTP/1.1", "HTTP/1.0"}) {
+    SCOPED_TRACE(version);
+    RawConnection raw(s.server().port());
+    ASSERT_TRUE(raw.send(std::string("POST /api/rpc ") + version + "\r\nHost: " + s.host() +
+                         "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+                         "Content-Length: " +
+                         n + "\r\n\r\n"));
+    EXPECT_FALSE(raw.closed_by_server(std::chrono::milliseconds(300)));
+    bool http11 = std::string(version) == "HTTP/1.1";
+    EXPECT_EQ(raw.received(), http11 ? "HTTP/1.1 100 Continue\r\n\r\n" : "");
+    ASSERT_TRUE(raw.send(kGreet));
+    auto r = raw.read();
+    ASSERT_TRUE(r);
+    if (http11) {  // the interim answer came first
+      ASSERT_EQ(r->status, 100);
+      r = raw.read();
+      ASSERT_TRUE(r);
+    }
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(json::parse(r->body)["success"], true);
   }
 }
 
@@ -982,17 +1068,30 @@ TEST(LocalCommandService, AHalfClosedClientGetsItsAnswer) {
   }
 }
 
+// A crowd run in a child: given the port, the host, the stop and report
+// pipes' ends.
+using CrowdRun = std::function<void(int, const std::string&, int, int)>;
+
+// The reconnecting crowd: 600 idle connections and 512 trickling ones.
+void holding_crowd(int port, const std::string& host, int stop_fd, int report_fd) {
+  run_crowd(port, host, 600, 512, stop_fd, report_fd);
+}
+
 // The owner's fresh page and command requests while a crowd from
-// `crowd_user` (this process's own when -1) holds its connections open.
-void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
+// `crowd_user` (this process's own when -1) runs `crowd` and opens at
+// least `least_opened` connections.
+void expect_owner_served(int crowd_user, std::chrono::milliseconds bound,
+                         const CrowdRun& crowd = holding_crowd, long least_opened = 1112) {
   Service s;
   int stop[2], report[2];
   ASSERT_EQ(pipe(stop), 0);
   ASSERT_EQ(pipe(report), 0);
   pid_t child = fork();
   if (child == 0) {
+    rlimit files{8192, 8192};
+    ::setrlimit(RLIMIT_NOFILE, &files);
     if (crowd_user >= 0 && (setgid(crowd_user) != 0 || setuid(crowd_user) != 0)) _exit(2);
-    run_crowd(s.server().port(), s.host(), 600, 512, stop[0], report[1]);
+    crowd(s.server().port(), s.host(), stop[0], report[1]);
     _exit(0);
   }
   // Let the crowd gather before measuring.
@@ -1019,7 +1118,7 @@ void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
   waitpid(child, &status, 0);
   for (int fd : {stop[0], stop[1], report[0], report[1]}) close(fd);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_GE(opened, 1112) << "the crowd never gathered";
+  EXPECT_GE(opened, least_opened) << "the crowd never gathered";
   EXPECT_LT(slowest, bound);
   std::cout << "slowest owner request beside the crowd: " << slowest.count() << " ms\n";
   EXPECT_EQ(s.reached(), 10);
@@ -1030,6 +1129,37 @@ void expect_owner_served(int crowd_user, std::chrono::milliseconds bound) {
 TEST(LocalCommandService, AnotherAccountsCrowdLeavesTheOwnerServed) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
   expect_owner_served(65534, std::chrono::milliseconds(1000));
+}
+
+// Another account's connections that each send 256 KiB and reconnect when
+// answered, and its flood of connects closed at once from two processes:
+// the owner is served all the same, and none of its connections waits for
+// a dropped SYN's retry.
+TEST(LocalCommandService, AnotherAccountsDataAndConnectFloodLeaveTheOwnerServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  {
+    SCOPED_TRACE("data");
+    expect_owner_served(
+        65534, std::chrono::milliseconds(1000),
+        [](int port, const std::string& host, int stop_fd, int report_fd) {
+          run_data_crowd(port, host, 2000, 256 * 1024, stop_fd, report_fd);
+        },
+        2000);
+  }
+  {
+    SCOPED_TRACE("connect flood");
+    expect_owner_served(
+        65534, std::chrono::milliseconds(1000),
+        [](int port, const std::string&, int stop_fd, int report_fd) {
+          // Two processes: one alone never filled the queue of the single
+          // thread that used to accept.
+          pid_t second = fork();
+          run_connect_flood(port, 2000, stop_fd, report_fd);
+          if (second == 0) _exit(0);
+          waitpid(second, nullptr, 0);
+        },
+        5000);
+  }
 }
 
 TEST(LocalCommandService, TheOwnersOwnCrowdLeavesTheOwnerServed) {

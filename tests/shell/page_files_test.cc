@@ -125,6 +125,44 @@ TEST(PageFiles, BrotliIsSentOnlyToClientsThatAcceptIt) {
   }
 }
 
+// Whatever a page request is answered with, a page of another origin may
+// not frame it; each field comes once.
+TEST(PageFiles, EveryPageAnswerRefusesToBeFramed) {
+  static const unsigned char junk[] = {0xff, 0xff, 0xff, 0xff};
+  static const PageStream streams[] = {{junk, sizeof junk, 10}};
+  static const PageEntry corrupt_entries[] = {{"/index.html", 0}};
+  static const PageEntry no_index_entries[] = {{"/a.js", 0}};
+  PageStore fixture(fixture_page_table());
+  PageStore corrupt(PageTable{corrupt_entries, streams});
+  PageStore no_index(PageTable{no_index_entries, streams});
+  const std::string br = "br";
+  struct Case {
+    const char* name;
+    PageStore& store;
+    const char* path;
+    const std::string* accept_encoding;
+    int status;
+  };
+  const Case cases[] = {
+      {"a page, decoded", fixture, "/", nullptr, 200},
+      {"a page, as stored", fixture, "/assets/app.js", &br, 200},
+      {"no page file", no_index, "/", nullptr, 404},
+      {"a stream that does not decode", corrupt, "/", nullptr, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpAnswer a = page_answer(c.store, c.path, c.accept_encoding);
+    EXPECT_EQ(a.status, c.status);
+    std::string head = answer_head(a, false);
+    for (const char* field : {"\r\nX-Frame-Options: DENY\r\n",
+                              "\r\nContent-Security-Policy: frame-ancestors 'none'\r\n"}) {
+      size_t at = head.find(field);
+      EXPECT_NE(at, std::string::npos) << head;
+      EXPECT_EQ(head.find(std::string(field).substr(0, 12), at + 1), std::string::npos) << head;
+    }
+  }
+}
+
 TEST(PageFiles, StoreDecodesEachStreamOnceAndKeepsTheStoredBytes) {
   PageTable t = fixture_page_table();
   PageStore store(t);
