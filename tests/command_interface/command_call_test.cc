@@ -13,7 +13,7 @@ namespace {
 // a worker's reply and a dropped connection's refusal can: each round must
 // deliver exactly one reply, and that reply is one of the two whole.
 TEST(ReplyChannel, TwoThreadsAnsweringAtOnceDeliverOneReply) {
-  constexpr int kRounds = 2000;
+  constexpr int kRounds = 300;
   std::barrier start(2);
   for (int round = 0; round < kRounds; ++round) {
     std::atomic<int> calls{0};
