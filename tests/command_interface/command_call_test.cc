@@ -11,9 +11,12 @@ namespace {
 
 // Two copies of one channel answer at the same moment from two threads, as
 // a worker's reply and a dropped connection's refusal can: each round must
-// deliver exactly one reply, and that reply is one of the two whole.
+// deliver exactly one reply, and that reply is one of the two whole. The
+// threads seldom collide inside the few instructions of an answer, so CTest
+// also runs this under ThreadSanitizer (reply_channel_tsan), which reports
+// an unlocked answer in any round.
 TEST(ReplyChannel, TwoThreadsAnsweringAtOnceDeliverOneReply) {
-  constexpr int kRounds = 2000;
+  constexpr int kRounds = 300;
   std::barrier start(2);
   for (int round = 0; round < kRounds; ++round) {
     std::atomic<int> calls{0};

@@ -32,8 +32,7 @@ TEST(RecordReader, ReadsColumnsInTheFormsOrder) {
       {"a whole quantity widened from an integer", "SELECT 1, 0, 'A3', 3, -1000, NULL, 'Stend'",
        R"({"id":1,"service_id":0,"service_name":"A3","quantity":3.0,"price":-1000,"unit":null,)"
        R"("custom_name":"Stend"})"},
-      {"lenient columns unreadable read as empty values",
-       "SELECT 2, 'x', 'A3', 1.0, 3000, 7, 4.5",
+      {"lenient columns unreadable read as empty values", "SELECT 2, 'x', 'A3', 1.0, 3000, 7, 4.5",
        R"({"id":2,"service_id":0,"service_name":"A3","quantity":1.0,"price":3000,"unit":null,)"
        R"("custom_name":null})"},
       {"a strict column unreadable fails the row",
