@@ -33,9 +33,9 @@ constexpr std::chrono::milliseconds kLinger{1000};
 // second per client instead of as fast as the accept path takes them, and
 // cannot keep the listen queue long in front of the owner's connection.
 constexpr std::chrono::milliseconds kStrangerPause{1000};
-// Accepted per wake-up before the connections' own events are looked at.
+// Accepted per wake-up of an acceptor, and asked about together.
 constexpr size_t kAcceptBatch = 256;
-// Strangers answered per turn of the loop.
+// Strangers answered per turn of an acceptor's loop.
 constexpr size_t kStrangerSlice = 64;
 constexpr uint64_t kListenId = 0, kWakeId = 1;
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
@@ -238,9 +238,9 @@ class HttpService::Acceptor {
     strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
   }
 
-  // Answers the strangers whose pause is over, a slice per turn of the
-  // loop: a crowd accepted at once then falls due at once, and the owner's
-  // events must not wait behind the whole wave.
+  // Answers the strangers whose pause is over, a slice per turn: a crowd
+  // accepted at once falls due at once, and the owner's connections must
+  // not wait behind the whole wave.
   void answer_strangers() {
     Clock::time_point now = Clock::now();
     for (size_t i = 0; i < kStrangerSlice && !strangers_.empty() && strangers_.front().at <= now;
