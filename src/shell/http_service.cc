@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -241,11 +242,21 @@ class HttpService::Acceptor {
   // Answers the strangers whose pause is over, a slice per turn: a crowd
   // accepted at once falls due at once, and the owner's connections must
   // not wait behind the whole wave.
+  // One whose client has hung up meanwhile (most of a connect-and-close
+  // flood) is reset instead: an answer to nobody costs a send and its reset.
   void answer_strangers() {
     Clock::time_point now = Clock::now();
-    for (size_t i = 0; i < kStrangerSlice && !strangers_.empty() && strangers_.front().at <= now;
-         ++i) {
-      answer_unread(strangers_.front().fd.get(), foreign_);
+    size_t due = 0;
+    while (due < kStrangerSlice && due < strangers_.size() && strangers_[due].at <= now) ++due;
+    if (due == 0) return;
+    pollfd polls[kStrangerSlice];
+    for (size_t i = 0; i < due; ++i) polls[i] = {strangers_[i].fd.get(), POLLRDHUP, 0};
+    bool polled = ::poll(polls, due, 0) >= 0;
+    for (size_t i = 0; i < due; ++i) {
+      if (polled && (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+        drop(std::move(strangers_.front().fd));
+      else
+        answer_unread(strangers_.front().fd.get(), foreign_);
       strangers_.pop_front();
     }
   }
