@@ -201,28 +201,27 @@ class HttpService::Acceptor {
     }
     if (accepted_.empty()) return;
     auto owners = owners_.owners_of(local_, peers_);
-    for (size_t i = 0; i < accepted_.size(); ++i) {
-      if (!owners) {
-        hold_stranger(std::move(accepted_[i]));
-      } else if (!(*owners)[i]) {
-        // Its client has closed already (or is nobody's): nothing to answer.
-        drop(std::move(accepted_[i]));
-      } else if (*(*owners)[i] != owner_) {
-        hold_stranger(std::move(accepted_[i]));
-      } else {
-        owners_fds_.push_back(std::move(accepted_[i]));
+    // The owner's go to the loop first, before the others' closes.
+    if (owners) {
+      std::lock_guard<std::mutex> lock(inbox_->mutex);
+      bool taken = false;
+      for (size_t i = 0; i < accepted_.size(); ++i) {
+        if ((*owners)[i] != owner_) continue;
+        if (inbox_->open && !inbox_->stop) inbox_->arrivals.push_back(std::move(accepted_[i]));
+        accepted_[i] = UniqueFd();
+        taken = true;
       }
+      if (taken) inbox_->wake();
+    }
+    for (size_t i = 0; i < accepted_.size(); ++i) {
+      if (!accepted_[i].valid()) continue;
+      // Its client has closed already (or it is nobody's): nothing to answer.
+      if (owners && !(*owners)[i])
+        drop(std::move(accepted_[i]));
+      else
+        hold_stranger(std::move(accepted_[i]));
     }
     accepted_.clear();
-    if (owners_fds_.empty()) return;
-    std::lock_guard<std::mutex> lock(inbox_->mutex);
-    if (!inbox_->open || inbox_->stop) {
-      owners_fds_.clear();
-      return;
-    }
-    for (UniqueFd& fd : owners_fds_) inbox_->arrivals.push_back(std::move(fd));
-    owners_fds_.clear();
-    inbox_->wake();
   }
 
   // Closes a connection whose client has gone with a reset: no FIN to
@@ -274,7 +273,7 @@ class HttpService::Acceptor {
   std::deque<Stranger> strangers_;
   PeerOwners owners_;
   sockaddr_in local_{};  // the listening address, every accepted connection's own
-  std::vector<UniqueFd> accepted_, owners_fds_;
+  std::vector<UniqueFd> accepted_;
   std::vector<sockaddr_in> peers_;
   Clock::time_point accept_paused_until_{};
   bool listening_ = false;
