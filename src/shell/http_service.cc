@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -33,9 +34,9 @@ constexpr std::chrono::milliseconds kLinger{1000};
 // second per client instead of as fast as the accept path takes them, and
 // cannot keep the listen queue long in front of the owner's connection.
 constexpr std::chrono::milliseconds kStrangerPause{1000};
-// Accepted per wake-up before the connections' own events are looked at.
+// Accepted per wake-up of an acceptor, and asked about together.
 constexpr size_t kAcceptBatch = 256;
-// Strangers answered per turn of the loop.
+// Strangers answered per turn of an acceptor's loop.
 constexpr size_t kStrangerSlice = 64;
 constexpr uint64_t kListenId = 0, kWakeId = 1;
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
@@ -200,28 +201,27 @@ class HttpService::Acceptor {
     }
     if (accepted_.empty()) return;
     auto owners = owners_.owners_of(local_, peers_);
-    for (size_t i = 0; i < accepted_.size(); ++i) {
-      if (!owners) {
-        hold_stranger(std::move(accepted_[i]));
-      } else if (!(*owners)[i]) {
-        // Its client has closed already (or is nobody's): nothing to answer.
-        drop(std::move(accepted_[i]));
-      } else if (*(*owners)[i] != owner_) {
-        hold_stranger(std::move(accepted_[i]));
-      } else {
-        owners_fds_.push_back(std::move(accepted_[i]));
+    // The owner's go to the loop first, before the others' closes.
+    if (owners) {
+      std::lock_guard<std::mutex> lock(inbox_->mutex);
+      bool taken = false;
+      for (size_t i = 0; i < accepted_.size(); ++i) {
+        if ((*owners)[i] != owner_) continue;
+        if (inbox_->open && !inbox_->stop) inbox_->arrivals.push_back(std::move(accepted_[i]));
+        accepted_[i] = UniqueFd();
+        taken = true;
       }
+      if (taken) inbox_->wake();
+    }
+    for (size_t i = 0; i < accepted_.size(); ++i) {
+      if (!accepted_[i].valid()) continue;
+      // Its client has closed already (or it is nobody's): nothing to answer.
+      if (owners && !(*owners)[i])
+        drop(std::move(accepted_[i]));
+      else
+        hold_stranger(std::move(accepted_[i]));
     }
     accepted_.clear();
-    if (owners_fds_.empty()) return;
-    std::lock_guard<std::mutex> lock(inbox_->mutex);
-    if (!inbox_->open || inbox_->stop) {
-      owners_fds_.clear();
-      return;
-    }
-    for (UniqueFd& fd : owners_fds_) inbox_->arrivals.push_back(std::move(fd));
-    owners_fds_.clear();
-    inbox_->wake();
   }
 
   // Closes a connection whose client has gone with a reset: no FIN to
@@ -238,14 +238,24 @@ class HttpService::Acceptor {
     strangers_.push_back({Clock::now() + kStrangerPause, std::move(fd)});
   }
 
-  // Answers the strangers whose pause is over, a slice per turn of the
-  // loop: a crowd accepted at once then falls due at once, and the owner's
-  // events must not wait behind the whole wave.
+  // Answers the strangers whose pause is over, a slice per turn: a crowd
+  // accepted at once falls due at once, and the owner's connections must
+  // not wait behind the whole wave.
+  // One whose client has hung up meanwhile (most of a connect-and-close
+  // flood) is reset instead: an answer to nobody costs a send and its reset.
   void answer_strangers() {
     Clock::time_point now = Clock::now();
-    for (size_t i = 0; i < kStrangerSlice && !strangers_.empty() && strangers_.front().at <= now;
-         ++i) {
-      answer_unread(strangers_.front().fd.get(), foreign_);
+    size_t due = 0;
+    while (due < kStrangerSlice && due < strangers_.size() && strangers_[due].at <= now) ++due;
+    if (due == 0) return;
+    pollfd polls[kStrangerSlice];
+    for (size_t i = 0; i < due; ++i) polls[i] = {strangers_[i].fd.get(), POLLRDHUP, 0};
+    bool polled = ::poll(polls, due, 0) >= 0;
+    for (size_t i = 0; i < due; ++i) {
+      if (polled && (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+        drop(std::move(strangers_.front().fd));
+      else
+        answer_unread(strangers_.front().fd.get(), foreign_);
       strangers_.pop_front();
     }
   }
@@ -263,7 +273,7 @@ class HttpService::Acceptor {
   std::deque<Stranger> strangers_;
   PeerOwners owners_;
   sockaddr_in local_{};  // the listening address, every accepted connection's own
-  std::vector<UniqueFd> accepted_, owners_fds_;
+  std::vector<UniqueFd> accepted_;
   std::vector<sockaddr_in> peers_;
   Clock::time_point accept_paused_until_{};
   bool listening_ = false;

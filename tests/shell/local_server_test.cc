@@ -1206,30 +1206,38 @@ TEST(LocalCommandService, ServesOnlyProcessesOfItsOwnUser) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
   Service s;
   int port = s.server().port();
-  std::string request = rpc_request(s.host(), R"({"command":"clear_database_data"})");
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    // Another account: nobody.
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    RawConnection c(port);
-    c.send(request);
-    auto r = c.read();
-    std::string answer = r ? std::to_string(r->status) + "\n" + r->body : "none";
-    (void)!write(out[1], answer.data(), answer.size());
-    _exit(0);
+  // A command, and one with a 256 KiB body the server never reads: the
+  // answer comes all the same, ahead of the reset that the unread bytes
+  // bring.
+  std::string big = R"({"command":"clear_database_data","payload":{"note":")" +
+                    std::string(256 * 1024, 'x') + "\"}}";
+  for (const std::string& body : {std::string(R"({"command":"clear_database_data"})"), big}) {
+    SCOPED_TRACE(body.size());
+    std::string request = rpc_request(s.host(), body);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      // Another account: nobody.
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      RawConnection c(port);
+      c.send(request);
+      auto r = c.read();
+      std::string answer = r ? std::to_string(r->status) + "\n" + r->body : "none";
+      (void)!write(out[1], answer.data(), answer.size());
+      _exit(0);
+    }
+    close(out[1]);
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+      answer.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(answer, "403\n" + refusal(rpc_text::kForeignUser).dump());
   }
-  close(out[1]);
-  std::string answer;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    answer.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(answer, "403\n" + refusal(rpc_text::kForeignUser).dump());
   EXPECT_EQ(s.reached(), 0);
 
   // The same request from this user runs.

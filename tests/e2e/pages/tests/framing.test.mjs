@@ -60,9 +60,10 @@ async function framesShown(page) {
 }
 
 describe("the pages in a foreign page's frame", () => {
-  it("the application loads on its own, and shows nothing framed by another origin", async (t) => {
+  it("the application loads on its own, and shows nothing framed by another origin", { timeout: 180_000 }, async (t) => {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
     t.after(() => context.close());
+    context.setDefaultTimeout(20_000);
 
     // On its own the page shows its login screen: what the frame must not show.
     const own = await context.newPage();
@@ -74,7 +75,6 @@ describe("the pages in a foreign page's frame", () => {
       const refused = [];
       page.on("console", (m) => refused.push(m.text()));
       await page.goto(`${foreignOrigin}/?frame=${encodeURIComponent(app.origin + path)}`);
-      await page.locator("#own").waitFor();
       // Long enough for the app's scripts to have drawn the login screen, had the frame loaded.
       await page.frameLocator("#own").locator("#own").waitFor();
       await page.waitForTimeout(1500);
