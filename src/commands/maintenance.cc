@@ -131,12 +131,12 @@ CommandResult<int64_t> archive_old_orders(DbState& state, int64_t days_old) {
   // The day count is an integer, so writing it into the text can only ever
   // add digits and a sign. A negative count gives "--N days", which SQLite
   // rejects as a modifier: the date is null and nothing qualifies.
-  // Only the two finished statuses; the desks' OrderStatus::kCompletedAtDesk
-  // is not one of them.
+  // The three finished statuses: the desks' "Yakunlash" and the two that
+  // earlier versions and the remote service write.
   std::string sql = text::format(
       "UPDATE orders SET is_archived = 1 WHERE created_at <= date('now', '-{} days') AND "
-      "is_archived = 0 AND status IN ('{}', '{}')",
-      days_old, OrderStatus::kFinished, OrderStatus::kDone);
+      "is_archived = 0 AND status IN ('{}', '{}', '{}')",
+      days_old, OrderStatus::kFinished, OrderStatus::kDone, OrderStatus::kCompletedAtDesk);
   auto changed = (*db)->execute(sql);
   if (!changed) return fail(std::move(changed.error()));
   return *changed;

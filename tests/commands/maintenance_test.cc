@@ -295,6 +295,58 @@ TEST(Archive, DateBoundaryAndFinishedStatusesOnly) {
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM audit_logs"), "0");
 }
 
+// Every status an order can carry, old and recent: only the finished ones
+// old enough are archived, and an archived order is left as it is.
+TEST(Archive, EachFinishedStatusOldEnough) {
+  struct Case {
+    const char* status;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"Yakunlangan", true},
+      {"Yakunlandi", true},
+      {"Tugatildi", true},
+      {"To'lov kutilmoqda", false},
+      {"Yangi", false},
+      {"Dizaynerga yuborildi", false},
+      {"Dizayn jarayonida", false},
+      {"Qayta ishlashga qaytarildi", false},
+      {"Tasdiqlash kutilmoqda", false},
+      {"pechatga_otkazildi", false},
+      {"PECHATGA_OTKAZILDI", false},
+      {"pechatda", false},
+      {"Ishlab chiqarishda", false},
+      {"yakunlangan", false},   // case counts
+      {"Yakunlangan ", false},  // so does a trailing space
+  };
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('c', '1')"));
+  std::string expected;
+  int64_t count = 0, id = 0;
+  for (const Case& c : cases) {
+    add_order(conn, c.status, utc(t, 400, "12:00:00"));  // old
+    ++id;
+    if (c.finished) {
+      expected += (expected.empty() ? "" : ",") + std::to_string(id);
+      ++count;
+    }
+    add_order(conn, c.status, utc(t, 5, "12:00:00"));  // recent: never
+    ++id;
+  }
+
+  Reply r = t.call("archive_old_orders", R"({"daysOld":30})");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.json, std::to_string(count));
+  EXPECT_EQ(t.scalar("SELECT group_concat(id) FROM orders WHERE is_archived = 1"), expected);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM orders WHERE is_archived = 0"),
+            std::to_string(id - count));
+  // Statuses stay as they were.
+  EXPECT_EQ(t.scalar("SELECT COUNT(DISTINCT status) FROM orders"),
+            std::to_string(std::size(cases)));
+  EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":30})").json, "0");
+}
+
 TEST(Archive, ZeroAndNegativeDayCounts) {
   TestApp t;
   auto conn = t.raw();
