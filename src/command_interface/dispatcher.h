@@ -3,8 +3,10 @@
 #ifndef BROVAN_COMMAND_INTERFACE_DISPATCHER_H_
 #define BROVAN_COMMAND_INTERFACE_DISPATCHER_H_
 
-#include "lib/app_handle.h"
+#include <string_view>
+
 #include "command_interface/command_call.h"
+#include "lib/app_handle.h"
 
 // Matches `call.name` exactly against the 48 commands. For a match it takes
 // the call over, answers it exactly once (at once for a synchronous command,
@@ -14,6 +16,12 @@
 //
 // Synchronous commands run on the calling thread; any thread may call this.
 bool dispatch_command(const AppHandle& app, CommandCall& call);
+
+// Whether `name` may take long: the lists that grow with the years, the
+// reports over whole tables, the backup, archiving and clearing. The local
+// command service runs them in a lane of their own, so a quick command is
+// never queued behind them.
+bool runs_long(std::string_view name);
 
 // The "Command {} not found" rejection text for `name`.
 std::string command_not_found(const std::string& name);

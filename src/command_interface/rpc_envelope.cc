@@ -94,6 +94,13 @@ class AnswerOnce {
 
 std::span<const std::string_view> remote_only_commands() { return kRemoteOnly; }
 
+bool rpc_runs_long(const std::string& body) {
+  auto envelope = nlohmann::json::parse(body, nullptr, false);
+  if (!envelope.is_object()) return false;
+  auto it = envelope.find("command");
+  return it != envelope.end() && it->is_string() && runs_long(it->get_ref<const std::string&>());
+}
+
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done) {
   auto envelope = nlohmann::json::parse(body, nullptr, false);
