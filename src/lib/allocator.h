@@ -2,11 +2,25 @@
 #ifndef BROVAN_LIB_ALLOCATOR_H_
 #define BROVAN_LIB_ALLOCATOR_H_
 
+#include <cstddef>
+
 // Listing replies allocate and free megabytes on every call. By default
 // glibc hands such blocks back to the system at once and takes them again
 // on the next call, page fault by page fault; keeping up to a few hundred
 // megabytes of freed heap for reuse makes repeated listings several times
-// faster. Safe to call more than once.
+// faster. Once the large replies stop, what they left resident but unused
+// goes back to the system (trim_idle_heap, once a second). Safe to call
+// more than once.
 void tune_allocator();
+
+// Resident memory that the heap holds free, above what it held after the
+// last trim: past this on two checks in a row, it goes back.
+inline constexpr size_t kIdleHeapBytes = size_t{32} << 20;
+
+// One check of the trimmer: hands the free heap back when the resident
+// memory not in use has grown by kIdleHeapBytes and stayed so since the
+// previous check (a listing between two others keeps its heap for the
+// next). Gives whether it trimmed.
+bool trim_idle_heap();
 
 #endif  // BROVAN_LIB_ALLOCATOR_H_

@@ -1,0 +1,54 @@
+#include "lib/allocator.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+size_t resident() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long size = 0, pages = 0;
+  EXPECT_EQ(std::fscanf(f, "%lu %lu", &size, &pages), 2);
+  std::fclose(f);
+  return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// About `bytes` in blocks of 4 KiB, written to, so they are resident.
+std::vector<std::unique_ptr<char[]>> fill(size_t bytes) {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (size_t done = 0; done < bytes; done += 4096) {
+    blocks.emplace_back(new char[4096]);
+    std::memset(blocks.back().get(), 1, 4096);
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// A large reply's blocks freed in the middle of the heap (a live block
+// above them keeps glibc from trimming them itself): they stay resident
+// through one check, for the next listing, and go back on the second.
+TEST(Allocator, FreedHeapGoesBackOnTheSecondCheck) {
+  // tune_allocator's settings, without its trimming thread.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  constexpr size_t kReply = size_t{128} << 20;
+  trim_idle_heap();  // the baseline of this process
+  trim_idle_heap();
+
+  auto reply = fill(kReply);
+  std::unique_ptr<char[]> above(new char[4096]);
+  reply.clear();
+  size_t kept = resident();
+  EXPECT_FALSE(trim_idle_heap());  // first sighting: maybe another listing follows
+  EXPECT_GE(resident() + kReply / 8, kept);
+  EXPECT_TRUE(trim_idle_heap());
+  EXPECT_LT(resident() + kReply / 2, kept);
+  EXPECT_FALSE(trim_idle_heap());  // nothing new to give back
+}
