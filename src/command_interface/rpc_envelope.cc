@@ -63,7 +63,7 @@ void map_payload(const App& app, const std::string& command, nlohmann::json& pay
 }
 
 // The reports screen reads the net figure as net_profit.
-std::string map_result(const std::string& command, const std::string& data) {
+std::string map_result(const std::string& command, std::string data) {
   if (command != "get_financial_report") return data;
   auto v = nlohmann::ordered_json::parse(data, nullptr, false);
   if (!v.is_object() || !v.contains("net_balance")) return data;
@@ -122,10 +122,15 @@ void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const
 
   auto once = std::make_shared<AnswerOnce>(std::move(done));
   call.reply = ReplyChannel([once, command](bool resolved, std::string json) {
-    if (resolved)
-      once->answer({200, "{\"success\":true,\"data\":" + map_result(command, json) + "}"});
-    else
-      once->answer({200, "{\"success\":false,\"error\":" + json + "}"});
+    // The envelope is written around the reply in its own buffer: a list of
+    // hundreds of megabytes is moved once, never copied into another.
+    std::string body = resolved ? map_result(command, std::move(json)) : std::move(json);
+    std::string_view head =
+        resolved ? "{\"success\":true,\"data\":" : "{\"success\":false,\"error\":";
+    body.reserve(head.size() + body.size() + 1);
+    body.insert(0, head);
+    body += '}';
+    once->answer({200, std::move(body)});
   });
   if (!handler(app, call)) call.reply.reject_text(command_not_found(command));
 }

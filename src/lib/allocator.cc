@@ -19,41 +19,35 @@ size_t resident_bytes() {
   return read == 2 ? resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// Resident memory beyond what the allocator has handed out.
-size_t unused_resident() {
-  struct mallinfo2 info = mallinfo2();
-  size_t in_use = info.uordblks + info.hblkhd;
-  size_t resident = resident_bytes();
-  return resident > in_use ? resident - in_use : 0;
-}
-
+// Only the resident size is read between trims: glibc's own statistics
+// walk every free chunk under the arenas' locks, which a heap of millions
+// of rows makes slow for every thread that allocates meanwhile.
 std::mutex trim_mutex;
-size_t baseline = 0;  // unused resident memory after the last trim
-bool grown_before = false;
-bool measured = false;
+size_t baseline = 0;  // resident bytes after the last trim
+size_t last = 0;      // resident bytes at the previous check
 
 }  // namespace
 
 bool trim_idle_heap() {
   std::lock_guard<std::mutex> lock(trim_mutex);
-  size_t unused = unused_resident();
-  if (!measured || unused < baseline) {
-    baseline = unused;
-    measured = true;
-  }
-  bool grown = unused > baseline + kIdleHeapBytes;
-  bool trim = grown && grown_before;
-  grown_before = grown && !trim;
-  if (trim) {
-    malloc_trim(0);
-    baseline = unused_resident();
-  }
-  return trim;
+  size_t now = resident_bytes();
+  if (baseline == 0 || now < baseline) baseline = now;
+  // Grown past the baseline and no longer growing: the large replies are
+  // done with (or their memory is still in use, and a trim costs one walk).
+  bool trim = now > baseline + kIdleHeapBytes && last != 0 && now <= last;
+  last = now;
+  if (!trim) return false;
+  malloc_trim(0);
+  baseline = last = resident_bytes();
+  return true;
 }
 
 void tune_allocator() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // The heap grows in steps of 16 MiB: a list of a million rows asks the
+  // system for memory tens of times, not tens of thousands.
+  mallopt(M_TOP_PAD, 16 << 20);
   static std::once_flag started;
   std::call_once(started, [] {
     std::thread([] {

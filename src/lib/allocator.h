@@ -13,14 +13,14 @@
 // more than once.
 void tune_allocator();
 
-// Resident memory that the heap holds free, above what it held after the
-// last trim: past this on two checks in a row, it goes back.
+// Resident memory grown past what the process held after the last trim:
+// past this, and no longer growing, it goes back.
 inline constexpr size_t kIdleHeapBytes = size_t{32} << 20;
 
-// One check of the trimmer: hands the free heap back when the resident
-// memory not in use has grown by kIdleHeapBytes and stayed so since the
-// previous check (a listing between two others keeps its heap for the
-// next). Gives whether it trimmed.
+// One check of the trimmer: hands the free heap back once the resident
+// size has grown by kIdleHeapBytes since the last trim and stopped growing
+// since the previous check (a burst of listings keeps its heap while it
+// lasts). Gives whether it trimmed.
 bool trim_idle_heap();
 
 #endif  // BROVAN_LIB_ALLOCATOR_H_

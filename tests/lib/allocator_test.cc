@@ -33,8 +33,8 @@ std::vector<std::unique_ptr<char[]>> fill(size_t bytes) {
 
 // A large reply's blocks freed in the middle of the heap (a live block
 // above them keeps glibc from trimming them itself): they stay resident
-// through one check, for the next listing, and go back on the second.
-TEST(Allocator, FreedHeapGoesBackOnTheSecondCheck) {
+// while the heap grows, and go back once it has stopped growing.
+TEST(Allocator, FreedHeapGoesBackOnceTheHeapStopsGrowing) {
   // tune_allocator's settings, without its trimming thread.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
@@ -43,12 +43,11 @@ TEST(Allocator, FreedHeapGoesBackOnTheSecondCheck) {
   trim_idle_heap();
 
   auto reply = fill(kReply);
+  EXPECT_FALSE(trim_idle_heap());  // still growing: a listing under way
   std::unique_ptr<char[]> above(new char[4096]);
   reply.clear();
   size_t kept = resident();
-  EXPECT_FALSE(trim_idle_heap());  // first sighting: maybe another listing follows
-  EXPECT_GE(resident() + kReply / 8, kept);
-  EXPECT_TRUE(trim_idle_heap());
+  EXPECT_TRUE(trim_idle_heap());  // no longer growing
   EXPECT_LT(resident() + kReply / 2, kept);
   EXPECT_FALSE(trim_idle_heap());  // nothing new to give back
 }
