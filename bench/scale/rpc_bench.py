@@ -207,11 +207,16 @@ def part_lists(app, runs):
     worst = 0.0
     for command, payload, statements in LISTS:
         ours, size, rows = [], 0, 0
-        for _ in range(runs):
+        # Small replies take a few ms, where a loaded machine's scheduling
+        # shows: more runs for them.
+        n = runs
+        while len(ours) < n:
             ms, size, data = app.timed(command, payload)
             ours.append(ms)
             rows = len(data) if isinstance(data, list) else 1
-        floors = [floor(app.file, statements) for _ in range(runs)]
+            if size < 2**20:
+                n = max(runs, 15)
+        floors = [floor(app.file, statements) for _ in range(n)]
         o = statistics.median(ours)
         f = statistics.median(x[0] for x in floors)
         q = statistics.median(x[1] for x in floors)

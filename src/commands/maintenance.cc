@@ -75,6 +75,9 @@ CommandResult<void> copy_pages(sqlite3* source, const std::filesystem::path& des
   // The copy in progress is thrown away whole on a failure: no journal
   // beside it.
   sqlite3_exec(dest, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  // Nor a sync inside the last step, under the caller's lock: the caller
+  // forces the whole file to disk once the copy is done.
+  sqlite3_exec(dest, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
   if (backup == nullptr) {
     std::string why = sqlite_failure(dest, sqlite3_errcode(dest));
