@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -23,8 +24,12 @@ size_t resident_bytes() {
 // walk every free chunk under the arenas' locks, which a heap of millions
 // of rows makes slow for every thread that allocates meanwhile.
 std::mutex trim_mutex;
-size_t baseline = 0;  // resident bytes after the last trim
+size_t baseline = 0;  // the least resident size seen, or that after a trim
 size_t last = 0;      // resident bytes at the previous check
+// A trim that gave little back (the memory is still in use: replies being
+// sent to slow readers) is tried again after 2, 4, then every 8 checks.
+int skip = 0;
+int backoff = 1;
 
 }  // namespace
 
@@ -33,13 +38,25 @@ bool trim_idle_heap() {
   size_t now = resident_bytes();
   if (baseline == 0 || now < baseline) baseline = now;
   // Grown past the baseline and no longer growing: the large replies are
-  // done with (or their memory is still in use, and a trim costs one walk).
-  bool trim = now > baseline + kIdleHeapBytes && last != 0 && now <= last;
+  // done with, or still being sent.
+  bool due = now > baseline + kIdleHeapBytes && last != 0 && now <= last;
   last = now;
-  if (!trim) return false;
+  if (!due) return false;
+  if (skip > 0) {
+    --skip;
+    return false;
+  }
   malloc_trim(0);
-  baseline = last = resident_bytes();
-  return true;
+  size_t after = resident_bytes();
+  last = after;
+  if (now > after + kIdleHeapBytes) {
+    baseline = std::min(baseline, after);
+    backoff = 1;
+    return true;
+  }
+  backoff = std::min(backoff * 2, 8);
+  skip = backoff;
+  return false;
 }
 
 void tune_allocator() {

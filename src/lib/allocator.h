@@ -18,9 +18,10 @@ void tune_allocator();
 inline constexpr size_t kIdleHeapBytes = size_t{32} << 20;
 
 // One check of the trimmer: hands the free heap back once the resident
-// size has grown by kIdleHeapBytes since the last trim and stopped growing
+// size has grown by kIdleHeapBytes past the least seen and stopped growing
 // since the previous check (a burst of listings keeps its heap while it
-// lasts). Gives whether it trimmed.
+// lasts). Gives whether that gave back at least kIdleHeapBytes; a trim that
+// gave less is tried again later, less and less often.
 bool trim_idle_heap();
 
 #endif  // BROVAN_LIB_ALLOCATOR_H_

@@ -51,3 +51,25 @@ TEST(Allocator, FreedHeapGoesBackOnceTheHeapStopsGrowing) {
   EXPECT_LT(resident() + kReply / 2, kept);
   EXPECT_FALSE(trim_idle_heap());  // nothing new to give back
 }
+
+// Replies still being sent (slow readers) when the heap stops growing: the
+// trim then gives nothing back, and once they are freed a later check
+// does, within the next dozen.
+TEST(Allocator, MemoryStillInUseIsTriedAgainOnceFreed) {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  constexpr size_t kReplies = size_t{128} << 20;
+  trim_idle_heap();
+  trim_idle_heap();
+
+  auto sending = fill(kReplies);
+  std::unique_ptr<char[]> above(new char[4096]);
+  EXPECT_FALSE(trim_idle_heap());  // growing
+  EXPECT_FALSE(trim_idle_heap());  // stopped, but all of it in use
+  size_t held = resident();
+  sending.clear();  // the readers are gone
+  bool gave_back = false;
+  for (int i = 0; i < 12 && !gave_back; ++i) gave_back = trim_idle_heap();
+  EXPECT_TRUE(gave_back);
+  EXPECT_LT(resident() + kReplies / 2, held);
+}
