@@ -262,11 +262,13 @@ def part_deletes(app, exe, display, runs):
         print(f"| {k} | {fresh[k]:.2f} | {big[k]:.2f} | {big[k] / fresh[k]:.2f} |")
 
 
-def poll_services(app, stop, samples):
+def poll_services(app, stop, samples, at=None):
     while not stop.is_set():
         t = time.perf_counter()
         app.timed("get_services")
         samples.append((time.perf_counter() - t) * 1000)
+        if at is not None:
+            at.append(t)
         time.sleep(0.02)
 
 
@@ -304,8 +306,9 @@ def part_readers(app, count=300):
         s.connect(("127.0.0.1", app.port))
         s.sendall(request)
         socks.append(s)
-    stop, samples = threading.Event(), []
-    th = threading.Thread(target=poll_services, args=(app, stop, samples))
+    stop, samples, at = threading.Event(), [], []
+    th = threading.Thread(target=poll_services, args=(app, stop, samples, at))
+    started = time.perf_counter()
     th.start()
     peak = before
     end = time.time() + 10
@@ -334,6 +337,9 @@ def part_readers(app, count=300):
     print("|---|---|---|---|---|---|---|")
     print(f"| {before / 1024:.0f} | {peak / 1024:.0f} | {after / 1024:.0f} | {after / before:.2f} | "
           f"{back_in:.1f} | {len(samples)} | {max(samples):.1f} |")
+    slowest = sorted(zip(samples, at), reverse=True)[:5]
+    print("\nslowest get_services (ms at s after the requests; closed at 10 s): " +
+          ", ".join(f"{ms:.0f} at {t - started:.1f}" for ms, t in slowest))
 
 
 def main():

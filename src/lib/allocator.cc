@@ -27,7 +27,8 @@ std::mutex trim_mutex;
 size_t baseline = 0;  // the least resident size seen, or that after a trim
 size_t last = 0;      // resident bytes at the previous check
 // A trim that gave little back (the memory is still in use: replies being
-// sent to slow readers) is tried again after 2, 4, then every 8 checks.
+// sent to slow readers) is tried again after 2, then every 4 checks: a
+// trim walks the whole heap, holding up the threads that allocate.
 int skip = 0;
 int backoff = 1;
 
@@ -54,7 +55,7 @@ bool trim_idle_heap() {
     backoff = 1;
     return true;
   }
-  backoff = std::min(backoff * 2, 8);
+  backoff = std::min(backoff * 2, 4);
   skip = backoff;
   return false;
 }
