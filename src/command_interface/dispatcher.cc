@@ -21,7 +21,6 @@ bool runs_long(std::string_view name) {
       "get_financial_report",
       "get_payments_summary",
       "get_financial_chart_data",
-      "backup_database",
       "archive_old_orders",
       "clear_database_data",
   };

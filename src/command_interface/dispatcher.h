@@ -17,10 +17,12 @@
 // Synchronous commands run on the calling thread; any thread may call this.
 bool dispatch_command(const AppHandle& app, CommandCall& call);
 
-// Whether `name` may take long: the lists that grow with the years, the
-// reports over whole tables, the backup, archiving and clearing. The local
-// command service runs them in a lane of their own, so a quick command is
-// never queued behind them.
+// Whether `name` may take long with the database lock held: the lists
+// that grow with the years, the reports over whole tables, archiving and
+// clearing. The local command service runs them in a lane of their own, one
+// at a time, so a quick command is never queued behind them and finds the
+// lock free while a listing writes and sends its reply. The backup is not
+// one: it lets the lock go between its steps, and must not hold the lane.
 bool runs_long(std::string_view name);
 
 // The "Command {} not found" rejection text for `name`.

@@ -57,7 +57,7 @@ LocalServer::LocalServer(PageTable pages, AppHandle app, CommandHandler handler,
       served_user_(geteuid()),
       limits_(limits),
       commands_(std::make_unique<TaskRuntime>(4)),
-      long_commands_(std::make_unique<TaskRuntime>(2)) {}
+      long_commands_(std::make_unique<TaskRuntime>(1)) {}
 
 LocalServer::~LocalServer() {
   stop();
@@ -192,7 +192,8 @@ std::optional<HttpAnswer> LocalServer::serve(HttpRequest& request, const HttpRes
 
 void LocalServer::start_command(std::string body, const HttpResponder& responder) {
   // The lists and reports that grow with the years queue in a lane of
-  // their own, so a quick command never waits behind a crowd of them.
+  // their own, one at a time: a quick command never waits behind a crowd of
+  // them, and finds the lock free while one writes its reply.
   TaskRuntime& lane = rpc_runs_long(body) ? *long_commands_ : *commands_;
   lane.spawn([this, responder, body = std::move(body)] {
     auto reply = [responder](RpcAnswer a) {
