@@ -82,7 +82,7 @@ std::string with_page_keys(const std::string& data) {
 }
 
 // The reports screen reads the net figure as net_profit.
-std::string map_result(const std::string& command, const std::string& data) {
+std::string map_result(const std::string& command, std::string data) {
   if (command != "get_financial_report") return data;
   return with_page_keys<FinancialReport>(data);
 }
@@ -109,6 +109,13 @@ class AnswerOnce {
 
 std::span<const std::string_view> remote_only_commands() { return kRemoteOnly; }
 
+bool rpc_runs_long(const std::string& body) {
+  auto envelope = nlohmann::json::parse(body, nullptr, false);
+  if (!envelope.is_object()) return false;
+  auto it = envelope.find("command");
+  return it != envelope.end() && it->is_string() && runs_long(it->get_ref<const std::string&>());
+}
+
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done) {
   auto envelope = nlohmann::json::parse(body, nullptr, false);
@@ -130,10 +137,15 @@ void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const
 
   auto once = std::make_shared<AnswerOnce>(std::move(done));
   call.reply = ReplyChannel([once, command](bool resolved, std::string json) {
-    if (resolved)
-      once->answer({200, "{\"success\":true,\"data\":" + map_result(command, json) + "}"});
-    else
-      once->answer({200, "{\"success\":false,\"error\":" + json + "}"});
+    // The envelope is written around the reply in its own buffer: a list of
+    // hundreds of megabytes is moved once, never copied into another.
+    std::string body = resolved ? map_result(command, std::move(json)) : std::move(json);
+    std::string_view head =
+        resolved ? "{\"success\":true,\"data\":" : "{\"success\":false,\"error\":";
+    body.reserve(head.size() + body.size() + 1);
+    body.insert(0, head);
+    body += '}';
+    once->answer({200, std::move(body)});
   });
   if (!handler(app, call)) call.reply.reject_text(command_not_found(command));
 }

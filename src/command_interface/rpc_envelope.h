@@ -33,6 +33,10 @@ RpcAnswer rpc_refusal(int status, const std::string& message);
 void run_rpc_envelope(const AppHandle& app, const CommandHandler& handler, const std::string& body,
                       std::function<void(RpcAnswer)> done);
 
+// Whether the envelope `body` names a command that runs_long: the local
+// server queues those in their own lane.
+bool rpc_runs_long(const std::string& body);
+
 // The commands that only the shop's remote command service knows: the
 // envelope refuses them with rpc_text::remote_only.
 std::span<const std::string_view> remote_only_commands();

@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "db/database.h"
 #include "records/vocabulary.h"
@@ -30,37 +34,6 @@ bool path_exists(const std::filesystem::path& p) {
 
 std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
 
-// Copies `source` into the open file `out`, then forces it to disk.
-std::error_code copy_into(const std::filesystem::path& source, int out) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return last_os_error();
-  std::error_code ec;
-  static constexpr size_t kChunk = 1 << 20;
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  for (;;) {
-    ssize_t n = ::read(in, buffer.get(), kChunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ec = last_os_error();
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer.get() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        ec = last_os_error();
-        break;
-      }
-      done += w;
-    }
-    if (ec) break;
-  }
-  ::close(in);
-  if (!ec && ::fsync(out) != 0) ec = last_os_error();
-  return ec;
-}
-
 // The local date and time as 20240501_093005.
 std::string local_stamp() {
   std::time_t now = std::time(nullptr);
@@ -71,6 +44,72 @@ std::string local_stamp() {
   return std::string(buf, n);
 }
 
+// SQLite's failure as the operating system's text where one caused it (a
+// full disk reads as ENOSPC), else SQLite's own message.
+std::string sqlite_failure(sqlite3* db, int code) {
+  if ((code & 0xff) == SQLITE_FULL)
+    return os_error_text(std::error_code(ENOSPC, std::system_category()));
+  int os = db ? sqlite3_system_errno(db) : 0;
+  if (os != 0) return os_error_text(std::error_code(os, std::system_category()));
+  const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+  return msg && *msg ? msg : sqlite3_errstr(code);
+}
+
+constexpr int kAllPages = -1;
+
+using StepRunner = std::function<CommandResult<int>(const std::function<int()>&)>;
+
+// Copies the database of `source` into a new file at `destination` with
+// SQLite's online backup, `pages` at a time; `step` (when given) wraps each
+// step, so a caller can hold a lock for a step and let others in between.
+CommandResult<void> copy_pages(sqlite3* source, const std::filesystem::path& destination, int pages,
+                               const StepRunner& step) {
+  sqlite3* dest = nullptr;
+  auto close_dest = [&] { sqlite3_close(dest); };
+  if (sqlite3_open_v2(destination.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    std::string why = sqlite_failure(dest, sqlite3_errcode(dest));
+    close_dest();
+    return fail(std::move(why));
+  }
+  // The copy in progress is thrown away whole on a failure: no journal
+  // beside it.
+  sqlite3_exec(dest, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  // Nor a sync inside the last step, under the caller's lock: the caller
+  // forces the whole file to disk once the copy is done.
+  sqlite3_exec(dest, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+  if (backup == nullptr) {
+    std::string why = sqlite_failure(dest, sqlite3_errcode(dest));
+    close_dest();
+    return fail(std::move(why));
+  }
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    // Another process's write lock on the file (a tool, say): wait it out.
+    if (rc != SQLITE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto one = [&] { return sqlite3_backup_step(backup, pages); };
+    CommandResult<int> r = step ? step(one) : CommandResult<int>(one());
+    if (!r) {
+      sqlite3_backup_finish(backup);
+      close_dest();
+      return fail(std::move(r.error()));
+    }
+    rc = *r;
+  }
+  int finished = sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) rc = finished;
+  std::string why = rc == SQLITE_OK ? "" : sqlite_failure(dest, rc);
+  if (rc == SQLITE_OK && sqlite3_close(dest) != SQLITE_OK) {
+    why = sqlite_failure(dest, sqlite3_errcode(dest));
+    sqlite3_close_v2(dest);
+  } else if (rc != SQLITE_OK) {
+    close_dest();
+  }
+  if (!why.empty()) return fail(std::move(why));
+  return {};
+}
+
 constexpr const char* kClearedTables[] = {
     "customers",  "orders",         "order_items",
     "payments",   "status_history", "inventory_transactions",
@@ -79,6 +118,30 @@ constexpr const char* kClearedTables[] = {
 };
 
 }  // namespace
+
+CommandResult<void> backup_in_steps(DbState& state, const std::filesystem::path& destination,
+                                    int pages_per_step,
+                                    const std::function<void()>& between_steps) {
+  sqlite3* source = nullptr;
+  {
+    auto db = state.lock();
+    if (!db) return fail(std::move(db.error()));
+    source = (*db)->raw();
+  }
+  bool first = true;
+  return copy_pages(source, destination, pages_per_step,
+                    [&](const std::function<int()>& one) -> CommandResult<int> {
+                      if (!first) {
+                        if (between_steps) between_steps();
+                        // Long enough for a waiting command to take the lock.
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                      }
+                      first = false;
+                      auto db = state.lock();
+                      if (!db) return fail(std::move(db.error()));
+                      return one();
+                    });
+}
 
 CommandResult<std::string> backup_database(const AppHandle& app, std::string target_folder) {
   std::filesystem::path source = database_path(*app);
@@ -107,17 +170,26 @@ CommandResult<std::string> backup_database(const AppHandle& app, std::string tar
     return fail("Nusxa ko'chirishda xatolik: " + why);
   };
 
-  // Every write to the file happens under the state's lock, so holding it
-  // keeps the copy from catching a write half done. A poisoned lock admits
-  // no writer either, so the copy goes ahead without it.
-  std::optional<DbGuard> guard;
-  if (DbState* state = app->lookup_managed_state<DbState>()) {
-    auto locked = state->lock();
-    if (locked) guard.emplace(std::move(*locked));
+  // Every write to the file happens under the state's lock, so each step
+  // holds it and no step catches a write half done; a write between steps
+  // reaches the copy too. A poisoned lock admits no writer either, so the
+  // copy goes ahead without it, from a connection of its own.
+  CommandResult<void> copied;
+  DbState* state = app->lookup_managed_state<DbState>();
+  if (state && !state->poisoned()) {
+    copied = backup_in_steps(*state, temporary);
+  } else {
+    sqlite3* source_db = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &source_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      copied = fail(sqlite_failure(source_db, sqlite3_errcode(source_db)));
+    else
+      copied = copy_pages(source_db, temporary, kAllPages, nullptr);
+    sqlite3_close(source_db);
   }
-  std::error_code ec = copy_into(source, out);
-  guard.reset();
+  std::error_code ec;
+  if (copied && ::fsync(out) != 0) ec = last_os_error();
   if (::close(out) != 0 && !ec) ec = last_os_error();
+  if (!copied) return discard(copied.error());
   if (ec) return discard(os_error_text(ec));
   if (auto sound = quick_check_file(temporary); !sound) return discard(sound.error());
   if (::rename(temporary.c_str(), destination.c_str()) != 0)
@@ -131,12 +203,12 @@ CommandResult<int64_t> archive_old_orders(DbState& state, int64_t days_old) {
   // The day count is an integer, so writing it into the text can only ever
   // add digits and a sign. A negative count gives "--N days", which SQLite
   // rejects as a modifier: the date is null and nothing qualifies.
-  // Only the two finished statuses; the desks' OrderStatus::kCompletedAtDesk
-  // is not one of them.
+  // The three finished statuses: the desks' "Yakunlash" and the two that
+  // earlier versions and the remote service write.
   std::string sql = fmt::format(
       "UPDATE orders SET is_archived = 1 WHERE created_at <= date('now', '-{} days') AND "
-      "is_archived = 0 AND status IN ('{}', '{}')",
-      days_old, OrderStatus::kFinished, OrderStatus::kDone);
+      "is_archived = 0 AND status IN ('{}', '{}', '{}')",
+      days_old, OrderStatus::kFinished, OrderStatus::kDone, OrderStatus::kCompletedAtDesk);
   auto changed = (*db)->execute(sql);
   if (!changed) return fail(std::move(changed.error()));
   return *changed;

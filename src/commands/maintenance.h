@@ -4,22 +4,35 @@
 #define BROVAN_COMMANDS_MAINTENANCE_H_
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "records/records.h"
-#include "lib/command_result.h"
 #include "db/db_state.h"
-
 #include "lib/app_handle.h"
+#include "lib/command_result.h"
+#include "records/records.h"
 
-// Copies the database file into `target_folder` (created when missing) as
-// kadoreq_backup_<local stamp>.sqlite, under the state's lock so no write
-// is caught half done. The copy takes its name only once SQLite's quick
-// check finds it sound, so a failure leaves no file. Gives the path.
+// Copies the database into `target_folder` (created when missing) as
+// kadoreq_backup_<local stamp>.sqlite with backup_in_steps, so commands run
+// between its steps. The copy takes its name only once SQLite's quick check
+// finds it sound, so a failure leaves no file. Gives the path.
 CommandResult<std::string> backup_database(const AppHandle& app, std::string target_folder);
+
+// Pages per step of a backup: a step holds the lock for a millisecond or so.
+inline constexpr int kBackupPagesPerStep = 256;
+
+// Copies the state's database into a new SQLite file at `destination`
+// (empty or missing) with SQLite's online backup, `pages_per_step` pages
+// per step under the state's lock, released between steps; a write between
+// steps is in the copy too. `between_steps` runs between two steps, the
+// lock released.
+CommandResult<void> backup_in_steps(DbState& state, const std::filesystem::path& destination,
+                                    int pages_per_step = kBackupPagesPerStep,
+                                    const std::function<void()>& between_steps = {});
 
 // Marks archived the finished orders created at least `days_old` days ago,
 // in one UPDATE; gives how many. A negative count archives nothing.

@@ -145,9 +145,11 @@ const std::array<const char*, 23> kMigrations = {
     "WHERE debt_amount > 0 AND id NOT IN (SELECT order_id FROM debts)",
 };
 
-// Lookups by parent row that the stock, report and list queries make; they
-// change no column and no result.
-const std::array<const char*, 6> kSpeedIndexes = {
+// Lookups by parent row that the stock, report and list queries make, the
+// orders the lists sort by, and the child columns that a parent's delete has
+// its foreign keys checked on. They change no column and no result; a file
+// from before any of them takes it on its next start.
+const std::array<const char*, 22> kSpeedIndexes = {
     // Covers the stock sums: each is a range of this index alone, with no
     // visit to the table's rows.
     "CREATE INDEX IF NOT EXISTS idx_inventory_material_type_quantity ON "
@@ -157,4 +159,26 @@ const std::array<const char*, 6> kSpeedIndexes = {
     "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items(order_id)",
     "CREATE INDEX IF NOT EXISTS idx_status_history_order ON status_history(order_id)",
     "CREATE INDEX IF NOT EXISTS idx_bom_service ON bill_of_materials(service_id)",
+    // The newest first, without sorting the whole table.
+    "CREATE INDEX IF NOT EXISTS idx_audit_logs_created ON audit_logs(created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_debts_created ON debts(created_at)",
+    // Only the active orders, in the order the desks list them: archived
+    // ones leave the index, so the list reads no more than it shows.
+    "CREATE INDEX IF NOT EXISTS idx_orders_active_created ON orders(created_at) WHERE "
+    "COALESCE(is_archived, 0) = 0",
+    "CREATE INDEX IF NOT EXISTS idx_orders_customer ON orders(customer_id)",
+    "CREATE INDEX IF NOT EXISTS idx_orders_designer_created ON orders(designer_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_orders_printer ON orders(printer_id)",
+    "CREATE INDEX IF NOT EXISTS idx_debts_customer ON debts(customer_id)",
+    "CREATE INDEX IF NOT EXISTS idx_order_items_service ON order_items(service_id)",
+    "CREATE INDEX IF NOT EXISTS idx_bom_material ON bill_of_materials(material_id)",
+    "CREATE INDEX IF NOT EXISTS idx_employee_payments_user ON employee_payments(user_id)",
+    "CREATE INDEX IF NOT EXISTS idx_expenses_user ON expenses(user_id)",
+    // The report's sums and the chart's last thirty days.
+    "CREATE INDEX IF NOT EXISTS idx_expenses_type_created_amount ON expenses(type, created_at, "
+    "amount)",
+    "CREATE INDEX IF NOT EXISTS idx_payments_created_amount ON payments(created_at, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_payments_type_amount ON payments(payment_type, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_inventory_order ON inventory_transactions(related_order_id)",
+    "CREATE INDEX IF NOT EXISTS idx_devices_last_seen ON devices(last_seen)",
 };

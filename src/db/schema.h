@@ -7,6 +7,6 @@
 
 extern const char* const kSchemaBatch;
 extern const std::array<const char*, 23> kMigrations;
-extern const std::array<const char*, 6> kSpeedIndexes;
+extern const std::array<const char*, 22> kSpeedIndexes;
 
 #endif  // BROVAN_DB_SCHEMA_H_

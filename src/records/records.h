@@ -438,7 +438,15 @@ void write_json(std::string& out, const T& r);
 template <typename T>
 void write_json(std::string& out, const std::vector<T>& list) {
   out += '[';
+  // The first rows tell how long the rest will be: one allocation for a
+  // long list instead of a copy at every doubling.
+  constexpr size_t kSample = 256;
+  size_t start = out.size();
   for (size_t i = 0; i < list.size(); ++i) {
+    if (i == kSample) {
+      size_t per_row = (out.size() - start) / kSample + 1;
+      out.reserve(out.size() + (list.size() - kSample) * per_row * 9 / 8 + 2);
+    }
     if (i) out += ',';
     write_json(out, list[i]);
   }

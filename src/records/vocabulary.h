@@ -41,12 +41,12 @@ struct OrderStatus {
   // Written by nothing here: a status change stores it as any text. Compared
   // by update_order_status, which consumes the order's materials for it.
   static constexpr std::string_view kInProduction = "Ishlab chiqarishda";
-  // Written by the desks' "Yakunlash" through update_order_status. Not a
-  // finished status for archiving: that takes only kFinished and kDone.
+  // Written by the desks' "Yakunlash" through update_order_status. Compared
+  // by archive_old_orders' UPDATE in maintenance.cc, beside the two below.
   static constexpr std::string_view kCompletedAtDesk = "Yakunlangan";
   // Written by nothing in this program (the remote service and earlier
-  // versions). Compared by archive_old_orders' UPDATE in maintenance.cc: the
-  // two finished statuses whose orders are archived.
+  // versions). Compared by archive_old_orders' UPDATE in maintenance.cc:
+  // with kCompletedAtDesk, the finished statuses whose orders are archived.
   static constexpr std::string_view kFinished = "Yakunlandi";
   static constexpr std::string_view kDone = "Tugatildi";
 };

@@ -56,10 +56,12 @@ LocalServer::LocalServer(PageTable pages, AppHandle app, CommandHandler handler,
       handler_(std::move(handler)),
       served_user_(geteuid()),
       limits_(limits),
-      commands_(std::make_unique<TaskRuntime>(4)) {}
+      commands_(std::make_unique<TaskRuntime>(4)),
+      long_commands_(std::make_unique<TaskRuntime>(1)) {}
 
 LocalServer::~LocalServer() {
   stop();
+  long_commands_.reset();
   commands_.reset();
 }
 
@@ -189,7 +191,11 @@ std::optional<HttpAnswer> LocalServer::serve(HttpRequest& request, const HttpRes
 }
 
 void LocalServer::start_command(std::string body, const HttpResponder& responder) {
-  commands_->spawn([this, responder, body = std::move(body)] {
+  // The lists and reports that grow with the years queue in a lane of
+  // their own, one at a time: a quick command never waits behind a crowd of
+  // them, and finds the lock free while one writes its reply.
+  TaskRuntime& lane = rpc_runs_long(body) ? *long_commands_ : *commands_;
+  lane.spawn([this, responder, body = std::move(body)] {
     auto reply = [responder](RpcAnswer a) {
       responder.answer(json_answer(a.status, std::move(a.body)));
     };

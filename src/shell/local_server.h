@@ -110,8 +110,9 @@ class LocalServer {
   std::condition_variable ready_cv_;
   bool ready_ = false;
   std::string abandoned_;
-  // Last, so it is joined first: its tasks use the members above.
+  // Last, so they are joined first: their tasks use the members above.
   std::unique_ptr<TaskRuntime> commands_;
+  std::unique_ptr<TaskRuntime> long_commands_;
 };
 
 #endif  // BROVAN_SHELL_LOCAL_SERVER_H_

@@ -32,6 +32,16 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file's bytes but for the three header words SQLite itself rewrites in
+// a backup's copy: the change counter (24), the schema cookie (40) and the
+// version the counter is valid for (92).
+std::string pages_of(const fs::path& p) {
+  std::string bytes = read_file(p);
+  for (size_t at : {24, 40, 92})
+    if (bytes.size() >= at + 4) bytes.replace(at, 4, 4, '\0');
+  return bytes;
+}
+
 std::string local_stamp(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
@@ -79,7 +89,7 @@ TEST(Backup, CopiesTheLiveFileUnderALocalTimeName) {
         << name;
   EXPECT_GE(when, local_stamp(before));
   EXPECT_LE(when, local_stamp(after));
-  EXPECT_EQ(read_file(copy), read_file(t.db_path()));
+  EXPECT_EQ(pages_of(copy), pages_of(t.db_path()));
 
   // The copy is a database of its own with the latest committed rows.
   auto conn = db::Connection::open(copy);
@@ -98,7 +108,7 @@ TEST(Backup, SameSecondBackupReplacesTheEarlierFile) {
         << "an older backup";
   Reply r = backup(t, target.path());
   ASSERT_TRUE(r.resolved) << r.json;
-  EXPECT_EQ(read_file(r.value().get<std::string>()), read_file(t.db_path()));
+  EXPECT_EQ(pages_of(r.value().get<std::string>()), pages_of(t.db_path()));
   EXPECT_EQ(std::distance(fs::directory_iterator(target.path()), fs::directory_iterator()), 3);
 }
 
@@ -160,6 +170,38 @@ TEST(Backup, WaitsForTheDatabaseLock) {
   guard->release();
   Reply r = pending.get();
   EXPECT_TRUE(r.resolved) << r.json;
+}
+
+// A file of many steps, written to between every two of them by a command
+// (which takes the lock, so the steps let go of it): the copy is sound and
+// holds every row, the last write included.
+TEST(Backup, InStepsWithWritesBetweenThem) {
+  TestApp t;
+  ASSERT_TRUE(t.raw().execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+      "INSERT INTO customers (name, phone) SELECT printf('%.400c', 'n'), i FROM n"));
+  TempDir target;
+  fs::path copy = target.path() / "copy.sqlite";
+  int steps = 0;
+  auto r = backup_in_steps(t.state(), copy, 4, [&] {
+    ++steps;
+    Reply w = t.call("create_customer",
+                     json{{"name", "between"}, {"phone", std::to_string(steps)}}.dump(),
+                     std::chrono::seconds(5));
+    ASSERT_TRUE(w.resolved) << w.json;
+  });
+  ASSERT_TRUE(r) << r.error();
+  // 400 rows of 400 bytes are well over ten steps of four pages.
+  EXPECT_GT(steps, 10);
+  EXPECT_TRUE(quick_check_file(copy));
+  auto conn = db::Connection::open(copy);
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(conn->query_int("SELECT COUNT(*) FROM customers").value_or(-1), 400 + steps);
+  EXPECT_EQ(conn->query_int("SELECT MAX(CAST(phone AS INTEGER)) FROM customers WHERE name = "
+                            "'between'")
+                .value_or(-1),
+            steps);
+  EXPECT_EQ(pages_of(copy), pages_of(t.db_path()));
 }
 
 namespace {
@@ -293,6 +335,58 @@ TEST(Archive, DateBoundaryAndFinishedStatusesOnly) {
   EXPECT_EQ(t.scalar("SELECT group_concat(id) FROM orders WHERE is_archived = 1"), "1,3");
   EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":30})").json, "0");
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM audit_logs"), "0");
+}
+
+// Every status an order can carry, old and recent: only the finished ones
+// old enough are archived, and an archived order is left as it is.
+TEST(Archive, EachFinishedStatusOldEnough) {
+  struct Case {
+    const char* status;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"Yakunlangan", true},
+      {"Yakunlandi", true},
+      {"Tugatildi", true},
+      {"To'lov kutilmoqda", false},
+      {"Yangi", false},
+      {"Dizaynerga yuborildi", false},
+      {"Dizayn jarayonida", false},
+      {"Qayta ishlashga qaytarildi", false},
+      {"Tasdiqlash kutilmoqda", false},
+      {"pechatga_otkazildi", false},
+      {"PECHATGA_OTKAZILDI", false},
+      {"pechatda", false},
+      {"Ishlab chiqarishda", false},
+      {"yakunlangan", false},   // case counts
+      {"Yakunlangan ", false},  // so does a trailing space
+  };
+  TestApp t;
+  auto conn = t.raw();
+  ASSERT_TRUE(conn.execute("INSERT INTO customers (name, phone) VALUES ('c', '1')"));
+  std::string expected;
+  int64_t count = 0, id = 0;
+  for (const Case& c : cases) {
+    add_order(conn, c.status, utc(t, 400, "12:00:00"));  // old
+    ++id;
+    if (c.finished) {
+      expected += (expected.empty() ? "" : ",") + std::to_string(id);
+      ++count;
+    }
+    add_order(conn, c.status, utc(t, 5, "12:00:00"));  // recent: never
+    ++id;
+  }
+
+  Reply r = t.call("archive_old_orders", R"({"daysOld":30})");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.json, std::to_string(count));
+  EXPECT_EQ(t.scalar("SELECT group_concat(id) FROM orders WHERE is_archived = 1"), expected);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM orders WHERE is_archived = 0"),
+            std::to_string(id - count));
+  // Statuses stay as they were.
+  EXPECT_EQ(t.scalar("SELECT COUNT(DISTINCT status) FROM orders"),
+            std::to_string(std::size(cases)));
+  EXPECT_EQ(t.call("archive_old_orders", R"({"daysOld":30})").json, "0");
 }
 
 TEST(Archive, ZeroAndNegativeDayCounts) {

@@ -172,4 +172,10 @@ TEST_F(StatementsTest, StatusChangeWithConsumption) {
                   {"UPDATE orders SET status = ?1 WHERE id = ?2"});
 }
 
+TEST_F(StatementsTest, Archiving) {
+  expect_in_order(run("archive_old_orders", R"({"daysOld":30})"),
+                  {"UPDATE orders SET is_archived = 1 WHERE created_at <= date('now', '-30 days') "
+                   "AND is_archived = 0 AND status IN ('Yakunlandi', 'Tugatildi', 'Yakunlangan')"});
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/password.h"
+#include "db/schema.h"
 #include "support/test_app.h"
 
 namespace {
@@ -316,4 +317,73 @@ TEST(Database, DataFolderFollowsXdgDataHome) {
   EXPECT_FALSE(user_app_data_dir("com.pelmor.brovantelsima"));
   if (old_xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
   if (old_home) setenv("HOME", saved_home.c_str(), 1);
+}
+
+// A file from before the list and foreign-key indexes: its tables, its
+// migrations and the six indexes it had, with rows in every big table.
+TEST(Database, AnOlderFileTakesTheNewIndexesAndKeepsItsRows) {
+  TempDir dir;
+  std::filesystem::path file = dir.path() / "brovantelsima.sqlite";
+  const char* const counts =
+      "SELECT (SELECT COUNT(*) FROM customers) || '/' || (SELECT COUNT(*) FROM orders) || '/' || "
+      "(SELECT COUNT(*) FROM order_items) || '/' || (SELECT COUNT(*) FROM audit_logs) || '/' || "
+      "(SELECT COUNT(*) FROM debts) || '/' || (SELECT group_concat(name) FROM customers)";
+  std::string before;
+  {
+    auto conn = db::Connection::open(file);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute_batch(kSchemaBatch));
+    for (const char* sql : kMigrations) (void)conn->execute(sql);
+    for (size_t i = 0; i < 6; ++i) ASSERT_TRUE(conn->execute(kSpeedIndexes[i]));
+    ASSERT_TRUE(conn->execute_batch(
+        "INSERT INTO services (name, price) VALUES ('s', 1);"
+        "INSERT INTO customers (name, phone) VALUES ('\"Toshkent Reklama\" MChJ', '1'), ('b', "
+        "'2');"
+        "INSERT INTO orders (customer_id, status, total_amount, debt_amount) VALUES (1, "
+        "'Yakunlangan', 123456789, 0), (2, 'Yangi', 5, 5);"
+        "INSERT INTO order_items (order_id, service_id, quantity, price) VALUES (1, 1, 1, 1), (2, "
+        "1, 2, 2);"
+        "INSERT INTO audit_logs (action, created_at) VALUES ('A', '2021-01-01 00:00:00'), ('B', "
+        "'2026-01-01 00:00:00');"));
+    before =
+        conn->query_row<std::string>(counts, {}, [](const db::Row& r) { return r.get_text(0); })
+            .value_or("?");
+    EXPECT_EQ(conn->query_int("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                              "'idx_audit_logs_created'")
+                  .value_or(-1),
+              0);
+  }
+  auto conn = open_and_prepare(file);
+  ASSERT_TRUE(conn) << conn.error();
+  // The backfill gave the unpaid order its debts row; nothing else moved.
+  EXPECT_EQ(before, "2/2/2/2/0/\"Toshkent Reklama\" MChJ,b");
+  EXPECT_EQ(conn->query_row<std::string>(counts, {}, [](const db::Row& r) { return r.get_text(0); })
+                .value_or("?"),
+            "2/2/2/2/1/\"Toshkent Reklama\" MChJ,b");
+  for (const char* index :
+       {"idx_audit_logs_created", "idx_debts_created", "idx_orders_active_created",
+        "idx_orders_customer", "idx_orders_designer_created", "idx_orders_printer",
+        "idx_debts_customer", "idx_order_items_service", "idx_bom_material",
+        "idx_employee_payments_user", "idx_expenses_user", "idx_expenses_type_created_amount",
+        "idx_payments_created_amount", "idx_payments_type_amount", "idx_inventory_order",
+        "idx_devices_last_seen"})
+    EXPECT_EQ(
+        conn->query_int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                        {std::string_view(index)})
+            .value_or(-1),
+        1)
+        << index;
+  EXPECT_EQ(conn->query_int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                            "'idx_%'")
+                .value_or(-1),
+            static_cast<int64_t>(kSpeedIndexes.size()));
+  EXPECT_EQ(conn->query_row<std::string>("PRAGMA integrity_check", {},
+                                         [](const db::Row& r) { return r.get_text(0); })
+                .value_or("?"),
+            "ok");
+  // The active orders' index holds only the active ones.
+  EXPECT_EQ(conn->query_int("SELECT COUNT(*) FROM orders INDEXED BY idx_orders_active_created "
+                            "WHERE COALESCE(is_archived, 0) = 0")
+                .value_or(-1),
+            2);
 }

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -575,6 +577,53 @@ TEST(LocalCommandService, WaitingAssignmentsHoldNoOtherCommand) {
     auto r = p.get();
     ASSERT_TRUE(r);
     EXPECT_EQ(body_of(r), (json{{"success", true}, {"data", nullptr}}));
+  }
+}
+
+// Long listings held up in the handler, more than every worker: a quick
+// command is still answered at once, and the listings all answer later.
+TEST(LocalCommandService, AQuickCommandIsNeverQueuedBehindLongListings) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool released = false;
+  std::atomic<int> waiting{0};
+  Service s([&](const AppHandle& a, CommandCall& c) {
+    if (c.name == "get_audit_logs" || c.name == "get_customers") {
+      ++waiting;
+      std::unique_lock<std::mutex> lock(mutex);
+      cv.wait(lock, [&] { return released; });
+    }
+    return dispatch_command(a, c);
+  });
+  std::vector<std::future<TestReply>> listings;
+  for (int i = 0; i < 12; ++i)
+    listings.push_back(std::async(std::launch::async, [&s, i] {
+      return s.rpc(json{{"command", i % 2 ? "get_audit_logs" : "get_customers"}}.dump());
+    }));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waiting.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GT(waiting.load(), 0);
+  for (const char* command : {"greet", "get_services", "get_users", "create_customer"}) {
+    SCOPED_TRACE(command);
+    auto r = s.rpc(json{{"command", command},
+                        {"payload", {{"name", "Ali"}, {"phone", "+998"}}}}
+                       .dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(body_of(r)["success"], true) << r->body;
+  }
+  // The listings are still held: the quick ones did not wait for them.
+  for (auto& p : listings)
+    EXPECT_EQ(p.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  cv.notify_all();
+  for (auto& p : listings) {
+    auto r = p.get();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(body_of(r)["success"], true) << r->body;
   }
 }
 

@@ -25,13 +25,9 @@ export const OrderStatus = {
   sentToPrint: "pechatga_otkazildi",
   sentToPrintUpper: "PECHATGA_OTKAZILDI",
   inPrint: "pechatda",
-  /**
-   * Written by the desks' "Yakunlash". The back end's archiving takes only
-   * "Yakunlandi" and "Tugatildi" (which no page writes), so an order
-   * completed at a desk is never archived: both stay as they are.
-   */
+  /** Written by the desks' "Yakunlash"; the back end's archiving takes it beside the two below. */
   completedAtDesk: "Yakunlangan",
-  /** Written by no page (the remote service and earlier versions): the two finished statuses the back end archives. */
+  /** Written by no page (the remote service and earlier versions); finished statuses the back end archives. */
   finished: "Yakunlandi",
   done: "Tugatildi",
 } as const;
