@@ -39,7 +39,10 @@ const parts = process.argv.length > 2 ? process.argv.slice(2) : ["idle", "clicks
 
 const load = () => loadavg().map((x) => x.toFixed(2)).join(" ");
 const worst = (xs) => Math.max(...xs);
-const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(0)} ms, worst ${worst(xs).toFixed(0)} ms` : "no change seen");
+const fmt = (all) => {
+  const xs = all.filter((x) => !Number.isNaN(x));
+  return xs.length ? `median ${median(xs).toFixed(0)} ms, worst ${worst(xs).toFixed(0)} ms` : "no change seen";
+};
 
 // --- processes -------------------------------------------------------------
 
@@ -315,8 +318,15 @@ try {
     for (const line of idleLines) console.log("  " + line);
   }
 
-  // Request bodies (as the page sent them) fetched and parsed one after the other in the window.
+  // Request bodies (as the page sent them) fetched and parsed one after the
+  // other in the window; NaN when they take longer than the driver's script
+  // time-out (30 s: the full active list of a shop that never archived).
   const chainInWindow = (bodies) =>
+    chainOnce(bodies).catch((error) => {
+      console.log(`  (a chain of ${bodies.length} commands did not finish in the window: ${String(error.message).split("\n")[0].slice(-80)})`);
+      return NaN;
+    });
+  const chainOnce = (bodies) =>
     session.executeAsync(
       `const done = arguments[arguments.length - 1];
        (async () => {
