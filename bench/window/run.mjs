@@ -12,7 +12,7 @@
 // limits the screens.
 
 import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { loadavg, tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
@@ -420,8 +420,10 @@ try {
     }
     // Each screen's own commands, as it sent them on opening, fetched one
     // after the other in the window: the floor its first frame stands beside.
-    console.log(`\neach screen's first frame beside its own commands (load ${load()}):`);
-    for (const tab of tabs) {
+    // BENCH_FLOORS=0 leaves them out: on a shop's full file a listing that
+    // outlasts the driver's time-out goes on in the page into the next part.
+    if (process.env.BENCH_FLOORS !== "0") console.log(`\neach screen's first frame beside its own commands (load ${load()}):`);
+    for (const tab of process.env.BENCH_FLOORS === "0" ? [] : tabs) {
       const r = results[tab];
       const bodies = r.bodies ?? [];
       const own = [];
@@ -450,7 +452,14 @@ try {
          el.dispatchEvent(new Event("input", { bubbles: true }));`,
         [selector, value],
       );
-    const centre = (script) => session.execute(`const el = (() => { ${script} })(); const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2];`);
+    // At 1024x768 the desk's form, panel and list do not fit at once: the control is brought into view first.
+    const centre = async (script) => {
+      await session.execute(`(() => { ${script} })().scrollIntoView({ block: "center" })`);
+      await sleep(300);
+      // A dialog's opening transition ended, so its button stays where it is measured.
+      await wait("return document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity).length === 0", "the screen still");
+      return session.execute(`const el = (() => { ${script} })(); const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2];`);
+    };
     const button = (text) => `[...document.querySelectorAll("main button")].find((b) => b.textContent.includes(${JSON.stringify(text)}))`;
     // `seen` (a function of the list's table) is true once the rows show the write.
     const watch = (seen) =>
@@ -466,15 +475,21 @@ try {
         w.observer = new MutationObserver(look);
         w.observer.observe(document.querySelector('[data-testid="active-orders"]'), { childList: true, subtree: true, characterData: true });`);
     const watched = async (t) => {
-      await wait("return window.__watch.frame !== null", "the list showing the write");
+      try {
+        await wait("return window.__watch.frame !== null", "the list showing the write");
+      } catch (error) {
+        writeFileSync(join(SHOTS, "write-failed.png"), await session.screenshot());
+        console.log(await session.execute(`return [document.querySelector("[data-backdrop]")?.innerText ?? "no dialog", [...document.querySelectorAll('[data-testid="active-orders"] [data-order-id]')].slice(0, 4).map((r) => r.dataset.orderId + " " + r.children[6].textContent).join(" | ")].join(" // ")`));
+        throw error;
+      }
       const w = await session.execute("return window.__watch");
       return { shown: w.at - t.sentMs, frame: w.frame - t.sentMs, settled: t.settled };
     };
-    const topRow = () => session.execute(`const r = document.querySelector('[data-testid="active-orders"] [data-order-id]'); return [Number(r.dataset.orderId), r.children[4].textContent];`);
+    const newestId = () => session.execute(`return Number(document.querySelector('[data-testid="active-orders"] [data-order-id]').dataset.orderId)`);
     const writes = { "new order": [], payment: [], "status change": [] };
     for (let run = 0; run < RUNS; run++) {
       // A new order: a customer and a line in the form, then the X click on "Buyurtmani Tasdiqlash".
-      const [newest] = await topRow();
+      const newest = await newestId();
       await session.execute(`document.querySelector('[data-testid="customer-picker"] input').click()`);
       await wait(`return !!document.querySelector('[data-testid="customer-picker"] [role=option]')`, "the picker's list");
       await session.execute(`document.querySelector('[data-testid="customer-picker"] [role=option]').click()`);
@@ -487,10 +502,20 @@ try {
       let [x, y] = await centre(`return ${button("Buyurtmani Tasdiqlash")}`);
       writes["new order"].push(await watched(await xw.click(x, y)));
 
-      // A payment on the newest order through the payment panel.
-      const [id, paidBefore] = await topRow();
-      await fill('[data-testid="payment-panel"] input[placeholder="Masalan: 1024"]', String(id));
-      await fill('[data-testid="payment-panel"] input[placeholder="0"]', "1000");
+      // A payment through the payment panel on the first row that still owes (the new order was paid in cash).
+      const [id, paidBefore] = await session.execute(`
+        const r = [...document.querySelectorAll('[data-testid="active-orders"] [data-order-id]')].find((row) => /[1-9]/.test(row.children[5].textContent));
+        return r ? [Number(r.dataset.orderId), r.children[4].textContent] : [null, null];`);
+      if (id === null) throw new Error("no row in the desk's list owes anything");
+      // Typed on X keys: the amount field takes keys, not a value set from outside.
+      const typeX = async (selector, text) => {
+        const [fx, fy] = await centre(`return document.querySelector(${JSON.stringify(selector)})`);
+        await xw.click(fx, fy);
+        execFileSync("xdotool", ["key", "ctrl+a", "BackSpace"], { env });
+        execFileSync("xdotool", ["type", "--delay", "20", text], { env });
+      };
+      await typeX('[data-testid="payment-panel"] input[placeholder="Masalan: 1024"]', String(id));
+      await typeX('[data-testid="payment-panel"] input[placeholder="0"]', "1000");
       await watch(`(t) => { const r = t.querySelector('[data-order-id="${id}"]'); return !!r && r.children[4].textContent !== ${JSON.stringify(paidBefore)}; }`);
       [x, y] = await centre(`return [...document.querySelectorAll('[data-testid="payment-panel"] button')].find((b) => b.textContent.includes("To'lovni tasdiqlash"))`);
       writes.payment.push(await watched(await xw.click(x, y)));
@@ -502,6 +527,7 @@ try {
         b.scrollIntoView({ block: "center" });
         return Number(b.closest("[data-order-id]").dataset.orderId);`);
       if (done === null) throw new Error("no row in the desk's list offers Yakunlash");
+      console.log(`  (run ${run + 1}: new order ${newest + 1}?, payment on ${id}, Yakunlash on ${done})`);
       await sleep(300);
       [x, y] = await centre(`return document.querySelector('[data-order-id="${done}"] button[title="Yakunlash"]')`);
       await xw.click(x, y);

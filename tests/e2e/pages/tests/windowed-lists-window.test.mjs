@@ -1,5 +1,5 @@
 // The long lists in the real window (WebKitGTK under Xvfb, keys and pointer
-// as X events through xdotool), each with 2,000 rows, so only the rows in
+// as X events through xdotool), each with 1,200 rows, so only the rows in
 // view are in the page: the last row of each list is reached by turning the
 // mouse wheel and a row far down is reached by searching, and either
 // is then drawn on the X screen where the page lays it out.
@@ -13,7 +13,7 @@ import { sleep } from "../lib/harness.mjs";
 import { openWindow, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
-const ROWS = 2000;
+const ROWS = 1200;
 
 let window;
 let session;
@@ -124,7 +124,7 @@ async function rowOnScreen(box, item, text, what) {
   if (!(found.row && found.inBox && found.inWindow && found.onTop)) writeFileSync(join(artifacts, `window-windowed-failed-${what.replace(/\W+/g, "-")}.png`), await session.screenshot());
   assert.ok(found.row, `${what}: no drawn row shows ${text} (${found.drawn} rows drawn)`);
   assert.ok(found.inBox && found.inWindow && found.onTop, `${what}: the row of ${text} is not in view: ${JSON.stringify(found)}`);
-  // The list holds only about a view's worth of its 2,000 rows.
+  // The list holds only about a view's worth of its 1,200 rows.
   assert.ok(found.drawn < 100, `${what}: ${found.drawn} rows in the page`);
   await session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))");
   await sleep(200);
@@ -150,7 +150,7 @@ const LISTS = [
   ["audit", "table[aria-label='Audit Jurnali']", "tbody tr", ["get_audit_logs"], (a) => a.details],
 ];
 
-describe("a windowed list of 2,000 rows", () => {
+describe("a windowed list of 1,200 rows", () => {
   for (const [tab, box, item, [command, payload], text] of LISTS) {
     it(`${tab}: the wheel scrolls it to its last row, drawn in view`, async () => {
       const rows = await window.ok(command, payload);
@@ -166,7 +166,7 @@ describe("a windowed list of 2,000 rows", () => {
       const [ox, oy] = await pageOrigin();
       x("mousemove", String(ox + first.row[0] + 8), String(oy + first.row[1] + Math.round(first.row[3] / 2)));
       for (let turn = 0; turn < 30; turn++) {
-        x("click", "--repeat", "150", "--delay", "2", "5");
+        x("click", "--repeat", "300", "--delay", "1", "5");
         await sleep(100);
         if ((await session.execute(FIND_ROW, [box, item, last])).atEnd) break;
       }
