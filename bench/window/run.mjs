@@ -519,6 +519,10 @@ try {
       await watch(`(t) => { const r = t.querySelector('[data-order-id="${id}"]'); return !!r && r.children[4].textContent !== ${JSON.stringify(paidBefore)}; }`);
       [x, y] = await centre(`return [...document.querySelectorAll('[data-testid="payment-panel"] button')].find((b) => b.textContent.includes("To'lovni tasdiqlash"))`);
       writes.payment.push(await watched(await xw.click(x, y)));
+      // The payment's notice ("To'lov muvaffaqiyatli qabul qilindi!") is closed before the next write.
+      await wait("return !!document.querySelector('[data-backdrop] button')", "the payment's notice");
+      await xw.key("Return");
+      await wait("return !document.querySelector('[data-backdrop]')", "the notice closed");
 
       // A status change: "Yakunlash" on the first row that offers it (an order in print), then the X click on the confirmation's button.
       const done = await session.execute(`
@@ -531,10 +535,10 @@ try {
       await sleep(300);
       [x, y] = await centre(`return document.querySelector('[data-order-id="${done}"] button[title="Yakunlash"]')`);
       await xw.click(x, y);
-      await wait("return !!document.querySelector('[data-backdrop] button[data-primary]')", "the confirmation");
+      await wait(`return !!document.querySelector('[data-backdrop]')?.innerText.includes("Yakunlash")`, "the confirmation");
       await watch(`(t) => { const r = t.querySelector('[data-order-id="${done}"]'); return !r || r.textContent.includes("Yakunlangan"); }`);
-      [x, y] = await centre("return document.querySelector('[data-backdrop] button[data-primary]')");
-      writes["status change"].push(await watched(await xw.click(x, y)));
+      // Enter presses the confirmation's own button (an X key: the dialog's focus is on it).
+      writes["status change"].push(await watched(await xw.key("Return")));
       await wait("return !document.querySelector('[data-backdrop]')", "the confirmation closed");
       await session.execute(`document.querySelector('[data-testid="active-orders-scroll"]').scrollTop = 0`);
       await sleep(300);
