@@ -12,7 +12,7 @@
 // limits the screens.
 
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { loadavg, tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
@@ -30,14 +30,19 @@ const IDLE_SECONDS = Number(process.env.IDLE_SECONDS ?? 20);
 const SETTLE_SECONDS = Number(process.env.SETTLE_SECONDS ?? 10);
 const SHOTS = process.env.BENCH_SHOTS ?? join(here, "shots");
 const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
+// A shop's database (bench/scale/) in place of the seeded customers and orders.
+const DATABASE = process.env.BENCH_DATABASE ?? "";
 const extraEnv = Object.fromEntries(
   (process.env.BENCH_ENV ?? "").split(/\s+/).filter(Boolean).map((kv) => [kv.slice(0, kv.indexOf("=")), kv.slice(kv.indexOf("=") + 1)]),
 );
-const parts = process.argv.length > 2 ? process.argv.slice(2) : ["idle", "clicks", "keys", "dialog", "memory"];
+const parts = process.argv.length > 2 ? process.argv.slice(2) : ["idle", "clicks", "writes", "keys", "dialog", "memory"];
 
 const load = () => loadavg().map((x) => x.toFixed(2)).join(" ");
 const worst = (xs) => Math.max(...xs);
-const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(0)} ms, worst ${worst(xs).toFixed(0)} ms` : "no change seen");
+const fmt = (all) => {
+  const xs = all.filter((x) => !Number.isNaN(x));
+  return xs.length ? `median ${median(xs).toFixed(0)} ms, worst ${worst(xs).toFixed(0)} ms` : "no change seen";
+};
 
 // --- processes -------------------------------------------------------------
 
@@ -165,7 +170,13 @@ try {
   await app.rpc("get_users");
   dataHome = app.dataHome;
   await app.stopKeepingData();
-  seedShop(join(dataHome, "com.pelmor.brovantelsima", "brovantelsima.sqlite"), CUSTOMERS, ORDERS);
+  const dbFile = join(dataHome, "com.pelmor.brovantelsima", "brovantelsima.sqlite");
+  if (DATABASE) {
+    for (const end of ["", "-wal", "-shm"]) rmSync(dbFile + end, { force: true });
+    copyFileSync(DATABASE, dbFile);
+  } else {
+    seedShop(dbFile, CUSTOMERS, ORDERS);
+  }
 
   const port = await freePort();
   const appEnv = { ...env, XDG_DATA_HOME: dataHome, BROVAN_COMMAND_SERVICE_PORT: String(port), BROVAN_ALLOW_AUTOMATION: "1", ...extraEnv };
@@ -178,7 +189,7 @@ try {
   await xw.ask(`window ${win.toString(16)}`);
   // The main threads of the web process (script, layout, paint) and the UI process (X input, drawing the window).
   await xw.ask(`threads ${pids.web} ${pids.ui}`);
-  console.log(`data: ${CUSTOMERS} customers, ${ORDERS} active orders; window ${SCREEN} under openbox; load ${load()}`);
+  console.log(`data: ${DATABASE ? `${DATABASE}: ${shopSize(dbFile)}` : `${CUSTOMERS} customers, ${ORDERS} active orders`}; window ${SCREEN} under openbox; load ${load()}`);
   if (Object.keys(extraEnv).length) console.log(`executable's environment: ${process.env.BENCH_ENV}`);
 
   const wait = (script, what) => waitUntil(session, script, what);
@@ -257,6 +268,18 @@ try {
       return res;
     };`);
   const pageProbe = () => session.execute("const p = { ...window.__probe }; window.__probe.click = null; return p;");
+  // How long the page does not answer: a timer every 10 ms that notes its
+  // longest lateness (script, layout and paint all hold the main thread).
+  // Only while a part reads it: it would count in the idle CPU.
+  const heartbeat = {
+    start: () =>
+      session.execute(`
+        const b = (window.__beat = { last: performance.now(), worst: 0 });
+        b.timer = setInterval(() => { const now = performance.now(); b.worst = Math.max(b.worst, now - b.last - 10); b.last = now; }, 10);`),
+    // The longest stall since the last look, then a fresh count.
+    take: () => session.execute("const b = window.__beat; const w = Math.max(b.worst, performance.now() - b.last - 10); b.worst = 0; return w;"),
+    stop: () => session.execute("clearInterval(window.__beat.timer)"),
+  };
   const rects = () =>
     session.execute(`
       const r = (el) => { if (!el) return null; const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2, b.x, b.y, b.width, b.height]; };
@@ -272,7 +295,7 @@ try {
     await xw.ask(`ignore ${Math.floor(x - 32)} ${Math.floor(y - 32)} ${Math.ceil(w + 64)} ${Math.ceil(h + 64)}`);
   }
   const tabs = process.env.BENCH_TABS ? process.env.BENCH_TABS.split(",") : Object.keys(where.tabs);
-  const memory = { signedIn: null };
+  const memory = { signedIn: null, afterClicks: null };
   await sleep(2000);
   const focus = await session.execute("return [document.hasFocus(), document.hidden, document.querySelector('[data-testid=\"assistant-halo\"]')?.dataset.pulsing ?? null]");
   console.log(`page focused ${focus[0]}, hidden ${focus[1]}, halo pulsing ${focus[2]}`);
@@ -295,8 +318,15 @@ try {
     for (const line of idleLines) console.log("  " + line);
   }
 
-  // Request bodies (as the page sent them) fetched and parsed one after the other in the window.
+  // Request bodies (as the page sent them) fetched and parsed one after the
+  // other in the window; NaN when they take longer than the driver's script
+  // time-out (30 s: the full active list of a shop that never archived).
   const chainInWindow = (bodies) =>
+    chainOnce(bodies).catch((error) => {
+      console.log(`  (a chain of ${bodies.length} commands did not finish in the window: ${String(error.message).split("\n")[0].slice(-80)})`);
+      return NaN;
+    });
+  const chainOnce = (bodies) =>
     session.executeAsync(
       `const done = arguments[arguments.length - 1];
        (async () => {
@@ -332,17 +362,20 @@ try {
     await xw.ask("quiet 1000");
     const cpuStart = cpuOf();
     const results = Object.fromEntries(
-      tabs.map((t) => [t, { first: [], settled: [], handler: [], commit: [], taskEnd: [], frame: [], replied: [], webRan: [], webWaited: [], uiRan: [], bodies: null }]),
+      tabs.map((t) => [t, { first: [], settled: [], stall: [], handler: [], commit: [], taskEnd: [], frame: [], replied: [], webRan: [], webWaited: [], uiRan: [], bodies: null }]),
     );
+    await heartbeat.start();
     const chain = [];
     for (let run = 0; run < RUNS; run++) {
       chain.push(await chainInWindow(deskChain));
       for (let i = 0; i < tabs.length; i++) {
         const tab = tabs[i];
         const shot = run === RUNS - 1 ? join(SHOTS, `click-${tab}`) : "-";
+        await heartbeat.take();
         const t = await xw.click(where.tabs[tab][0], where.tabs[tab][1], shot);
         const seen = await pageInput();
         const r = results[tab];
+        r.stall.push(await heartbeat.take());
         if (t.first !== null) r.first.push(t.first);
         if (t.settled !== null) r.settled.push(t.settled);
         if (seen.click) r.handler.push(seen.click - t.sentMs);
@@ -364,8 +397,20 @@ try {
         }
       }
     }
+    await heartbeat.stop();
+    memory.afterClicks = Object.fromEntries(Object.entries(pids).map(([k, pid]) => [k, pssMiB(pid)]));
     await xw.ask("region 0 0 100000 100000");
     await xw.ask("quiet 500");
+    console.log(`\nthe tour, X click to settled (median of ${RUNS}; goal <= 1000 ms) and the page's longest stall (worst of ${RUNS}; goal <= 200 ms), load ${load()}:`);
+    console.log(`  | screen | settled, median | settled, runs | longest stall |`);
+    console.log(`  |---|---|---|---|`);
+    for (const tab of tabs) {
+      const r = results[tab];
+      const settled = r.settled.length ? `${median(r.settled).toFixed(0)} ms` : "never still";
+      const never = RUNS - r.settled.length;
+      const runsText = r.settled.map((x) => x.toFixed(0)).join(", ") + (never ? ` (+${never} never still)` : "");
+      console.log(`  | ${tab} | ${settled} | ${runsText} | ${worst(r.stall).toFixed(0)} ms |`);
+    }
     console.log(`\nmenu click to each screen, ${RUNS} runs (load ${load()}; ${cpuSince(cpuStart)}):`);
     console.log(`  the desk's chain (${LOADING_CHAIN.join(", ")}) fetched and parsed in the window: ${fmt(chain)}`);
     for (const tab of tabs) {
@@ -375,8 +420,10 @@ try {
     }
     // Each screen's own commands, as it sent them on opening, fetched one
     // after the other in the window: the floor its first frame stands beside.
-    console.log(`\neach screen's first frame beside its own commands (load ${load()}):`);
-    for (const tab of tabs) {
+    // BENCH_FLOORS=0 leaves them out: on a shop's full file a listing that
+    // outlasts the driver's time-out goes on in the page into the next part.
+    if (process.env.BENCH_FLOORS !== "0") console.log(`\neach screen's first frame beside its own commands (load ${load()}):`);
+    for (const tab of process.env.BENCH_FLOORS === "0" ? [] : tabs) {
       const r = results[tab];
       const bodies = r.bodies ?? [];
       const own = [];
@@ -385,6 +432,123 @@ try {
       console.log(`  ${tab.padEnd(11)} first change ${fmt(r.first)}; commands (${names}) ${bodies.length ? fmt(own) : "-"}`);
       console.log(`  ${"".padEnd(11)} in the page, from the X click: commit ${fmt(r.commit)}, task end ${fmt(r.taskEnd)}, next frame ${fmt(r.frame)}, replies parsed ${fmt(r.replied)}`);
       console.log(`  ${"".padEnd(11)} until the first change: web main thread ran ${fmt(r.webRan)}, waited for a CPU ${fmt(r.webWaited)}; UI main thread ran ${fmt(r.uiRan)}`);
+    }
+  }
+
+  // A write at the point-of-sale desk, from the X click that sends it to the
+  // active list showing it: the page notes when its rows first hold the
+  // change and the animation frame after (the frame that draws it); the X
+  // side, the window's last change before it is still.
+  if (parts.includes("writes")) {
+    await xw.click(where.tabs.orders[0], where.tabs.orders[1]);
+    await wait(`return !!document.querySelector('[data-testid="active-orders"] [data-order-id]')`, "the desk's rows");
+    await heartbeat.start();
+    const cpuStart = cpuOf();
+    // Sets a field as typing would.
+    const fill = (selector, value) =>
+      session.execute(
+        `const el = document.querySelector(arguments[0]);
+         Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, arguments[1]);
+         el.dispatchEvent(new Event("input", { bubbles: true }));`,
+        [selector, value],
+      );
+    // At 1024x768 the desk's form, panel and list do not fit at once: the control is brought into view first.
+    const centre = async (script) => {
+      await session.execute(`(() => { ${script} })().scrollIntoView({ block: "center" })`);
+      await sleep(300);
+      // A dialog's opening transition ended, so its button stays where it is measured.
+      await wait("return document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity).length === 0", "the screen still");
+      return session.execute(`const el = (() => { ${script} })(); const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2];`);
+    };
+    const button = (text) => `[...document.querySelectorAll("main button")].find((b) => b.textContent.includes(${JSON.stringify(text)}))`;
+    // `seen` (a function of the list's table) is true once the rows show the write.
+    const watch = (seen) =>
+      session.execute(`
+        const w = (window.__watch = { at: null, frame: null });
+        const seen = ${seen};
+        const look = () => {
+          if (w.at !== null || !seen(document.querySelector('[data-testid="active-orders"]'))) return;
+          w.at = Date.now();
+          requestAnimationFrame(() => (w.frame = Date.now()));
+          w.observer.disconnect();
+        };
+        w.observer = new MutationObserver(look);
+        w.observer.observe(document.querySelector('[data-testid="active-orders"]'), { childList: true, subtree: true, characterData: true });`);
+    const watched = async (t) => {
+      try {
+        await wait("return window.__watch.frame !== null", "the list showing the write");
+      } catch (error) {
+        writeFileSync(join(SHOTS, "write-failed.png"), await session.screenshot());
+        console.log(await session.execute(`return [document.querySelector("[data-backdrop]")?.innerText ?? "no dialog", [...document.querySelectorAll('[data-testid="active-orders"] [data-order-id]')].slice(0, 4).map((r) => r.dataset.orderId + " " + r.children[6].textContent).join(" | ")].join(" // ")`));
+        throw error;
+      }
+      const w = await session.execute("return window.__watch");
+      return { shown: w.at - t.sentMs, frame: w.frame - t.sentMs, settled: t.settled };
+    };
+    const newestId = () => session.execute(`return Number(document.querySelector('[data-testid="active-orders"] [data-order-id]').dataset.orderId)`);
+    const writes = { "new order": [], payment: [], "status change": [] };
+    for (let run = 0; run < RUNS; run++) {
+      // A new order: a customer and a line in the form, then the X click on "Buyurtmani Tasdiqlash".
+      const newest = await newestId();
+      await session.execute(`document.querySelector('[data-testid="customer-picker"] input').click()`);
+      await wait(`return !!document.querySelector('[data-testid="customer-picker"] [role=option]')`, "the picker's list");
+      await session.execute(`document.querySelector('[data-testid="customer-picker"] [role=option]').click()`);
+      const service = await session.execute(`return document.querySelector("#service-names option")?.value ?? null`);
+      await fill('input[aria-label="Xizmat nomi"]', service ?? "Banner");
+      await fill('input[aria-label="Narxi"]', "125000");
+      await session.execute(`${button("Savatchaga qo'shish")}.click()`);
+      await wait(`return !${button("Buyurtmani Tasdiqlash")}.disabled`, "the order ready to save");
+      await watch(`(t) => Number(t.querySelector("[data-order-id]")?.dataset.orderId) > ${newest}`);
+      let [x, y] = await centre(`return ${button("Buyurtmani Tasdiqlash")}`);
+      writes["new order"].push(await watched(await xw.click(x, y)));
+
+      // A payment through the payment panel on the first row that still owes (the new order was paid in cash).
+      const [id, paidBefore] = await session.execute(`
+        const r = [...document.querySelectorAll('[data-testid="active-orders"] [data-order-id]')].find((row) => /[1-9]/.test(row.children[5].textContent));
+        return r ? [Number(r.dataset.orderId), r.children[4].textContent] : [null, null];`);
+      if (id === null) throw new Error("no row in the desk's list owes anything");
+      // Typed on X keys: the amount field takes keys, not a value set from outside.
+      const typeX = async (selector, text) => {
+        const [fx, fy] = await centre(`return document.querySelector(${JSON.stringify(selector)})`);
+        await xw.click(fx, fy);
+        execFileSync("xdotool", ["key", "ctrl+a", "BackSpace"], { env });
+        execFileSync("xdotool", ["type", "--delay", "20", text], { env });
+      };
+      await typeX('[data-testid="payment-panel"] input[placeholder="Masalan: 1024"]', String(id));
+      await typeX('[data-testid="payment-panel"] input[placeholder="0"]', "1000");
+      await watch(`(t) => { const r = t.querySelector('[data-order-id="${id}"]'); return !!r && r.children[4].textContent !== ${JSON.stringify(paidBefore)}; }`);
+      [x, y] = await centre(`return [...document.querySelectorAll('[data-testid="payment-panel"] button')].find((b) => b.textContent.includes("To'lovni tasdiqlash"))`);
+      writes.payment.push(await watched(await xw.click(x, y)));
+      // The payment's notice ("To'lov muvaffaqiyatli qabul qilindi!") is closed before the next write.
+      await wait("return !!document.querySelector('[data-backdrop] button')", "the payment's notice");
+      await xw.key("Return");
+      await wait("return !document.querySelector('[data-backdrop]')", "the notice closed");
+
+      // A status change: "Yakunlash" on the first row that offers it (an order in print), then the X click on the confirmation's button.
+      const done = await session.execute(`
+        const b = document.querySelector('[data-testid="active-orders"] [data-order-id] button[title="Yakunlash"]');
+        if (!b) return null;
+        b.scrollIntoView({ block: "center" });
+        return Number(b.closest("[data-order-id]").dataset.orderId);`);
+      if (done === null) throw new Error("no row in the desk's list offers Yakunlash");
+      console.log(`  (run ${run + 1}: new order ${newest + 1}?, payment on ${id}, Yakunlash on ${done})`);
+      await sleep(300);
+      [x, y] = await centre(`return document.querySelector('[data-order-id="${done}"] button[title="Yakunlash"]')`);
+      await xw.click(x, y);
+      await wait(`return !!document.querySelector('[data-backdrop]')?.innerText.includes("Yakunlash")`, "the confirmation");
+      await watch(`(t) => { const r = t.querySelector('[data-order-id="${done}"]'); return !r || r.textContent.includes("Yakunlangan"); }`);
+      // Enter presses the confirmation's own button (an X key: the dialog's focus is on it).
+      writes["status change"].push(await watched(await xw.key("Return")));
+      await wait("return !document.querySelector('[data-backdrop]')", "the confirmation closed");
+      await session.execute(`document.querySelector('[data-testid="active-orders-scroll"]').scrollTop = 0`);
+      await sleep(300);
+    }
+    const stall = await heartbeat.take();
+    await heartbeat.stop();
+    console.log(`\na write at the point-of-sale desk, X click to the list showing it, ${RUNS} runs (goal <= 300 ms; load ${load()}; ${cpuSince(cpuStart)}; page's longest stall ${stall.toFixed(0)} ms):`);
+    for (const [what, r] of Object.entries(writes)) {
+      const settled = r.map((w) => w.settled).filter((v) => v !== null);
+      console.log(`  ${what.padEnd(13)} rows hold it ${fmt(r.map((w) => w.shown))}; the frame after ${fmt(r.map((w) => w.frame))}; window settled ${fmt(settled)}`);
     }
   }
 
@@ -468,6 +632,8 @@ try {
     console.log(`  bare WebKitGTK window, same pages: ${show(bareMem)}`);
     console.log(`  signed in:                         ${show(memory.signedIn)}  ${(sum(memory.signedIn) / sum(bareMem)).toFixed(2)}x`);
     console.log(`  after a tour of every screen:      ${show(afterTour)}  ${(sum(afterTour) / sum(bareMem)).toFixed(2)}x`);
+    if (memory.afterClicks)
+      console.log(`  after the measured tour (clicks):  ${show(memory.afterClicks)}  ${(sum(memory.afterClicks) / sum(bareMem)).toFixed(2)}x (goal <= 1.5x)`);
     console.log(`  at the end of the bench:           ${show(now)}  ${(sum(now) / sum(bareMem)).toFixed(2)}x (goal <= 1.5x)`);
   }
   console.log(`\nscreenshots: ${SHOTS}`);
@@ -480,6 +646,14 @@ try {
   for (const service of syncServices) await service.stop();
   rmSync(tools, { recursive: true, force: true });
   if (dataHome) rmSync(dataHome, { recursive: true, force: true });
+}
+
+/** What the shop's file holds, in a line. */
+function shopSize(file) {
+  const count = (sql) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
+  return `${count("SELECT COUNT(*) FROM customers")} customers, ${count("SELECT COUNT(*) FROM orders")} orders ` +
+    `(${count("SELECT COUNT(*) FROM orders WHERE is_archived = 0")} active), ${count("SELECT COUNT(*) FROM expenses")} cash-book entries, ` +
+    `${count("SELECT COUNT(*) FROM audit_logs")} audit rows`;
 }
 
 function mkdtempLike(prefix) {

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { Customer, OrderSummary, Service } from "../lib/records";
 import type { CommandWithoutArgs, ListCommand, ListRow } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
@@ -23,12 +23,31 @@ export function useDeskData() {
   const [users, setUsers] = useState<User[]>([]);
   const [activeOrders, setActiveOrders] = useState<OrderSummary[]>([]);
 
-  const reloadActive = useCallback(async () => {
-    try {
-      setActiveOrders(await list("get_active_orders"));
-    } catch (error) {
-      console.error("get_active_orders failed:", error);
+  // One reload at a time: a reload asked for while one is on its way runs
+  // once after it, however many were asked for, so a burst of writes and
+  // status events fetches the long list twice at most, and an older reply
+  // never lands after a newer one. Every caller's promise resolves once the
+  // list holds a reply fetched after its call.
+  const reloading = useRef<Promise<void> | null>(null);
+  const again = useRef(false);
+  const reloadActive = useCallback(() => {
+    if (reloading.current) {
+      again.current = true;
+      return reloading.current;
     }
+    const run = async () => {
+      do {
+        again.current = false;
+        try {
+          setActiveOrders(await list("get_active_orders"));
+        } catch (error) {
+          console.error("get_active_orders failed:", error);
+        }
+      } while (again.current);
+      reloading.current = null;
+    };
+    reloading.current = run();
+    return reloading.current;
   }, []);
 
   /**

@@ -114,4 +114,24 @@ describe("ReportsScreen", () => {
     expect(ids.length).toBeLessThan(60);
     expect(ids).toEqual(ids.map((_, i) => `#${10000 - 2 * i}`));
   });
+
+  it("puts only the expenses in view of 100,000 cash-book entries into the page, in the service's order", async () => {
+    const entries = Array.from({ length: 100000 }, (_, i) => ({
+      id: 100000 - i,
+      amount: 1000 + i,
+      reason: `Xarajat ${i + 1}`,
+      type: i % 3 ? "chiqim" : "kirim",
+      user_id: null,
+      created_at: "2026-12-14 10:00:00",
+    }));
+    rpc = fakeRpc({ ...answers, get_expenses: () => entries });
+    render(<ReportsScreen />);
+    await screen.findByText("Xarajat 1");
+    const reasons = [...screen.getByTestId("panel-expenses").querySelectorAll("li p[title]")].map((p) => p.textContent);
+    expect(reasons.length).toBeGreaterThan(0);
+    expect(reasons.length).toBeLessThan(40);
+    expect(reasons).toEqual(reasons.map((_, i) => `Xarajat ${i + 1}`));
+    expect(within(screen.getByTestId("panel-expenses")).getByText("+1,000").className).toContain("emerald");
+    expect(within(screen.getByTestId("panel-expenses")).getByText("-1,001").className).toContain("rose");
+  });
 });

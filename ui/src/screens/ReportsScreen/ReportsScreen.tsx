@@ -6,6 +6,7 @@ import { panelClass } from "../../components/formStyles";
 import type { FinancialReport, PaymentSummary } from "../../lib/adminRecords";
 import { GroupedDigits } from "../../components/GroupedDigits";
 import { WindowedTable } from "../../components/WindowedTable";
+import { useListWindow } from "../../components/useListWindow";
 import { grouped } from "../../lib/format";
 import type { CommandArgs, CommandReply, CommandWithoutArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
@@ -120,26 +121,7 @@ export function ReportsScreen() {
           {expenses.length === 0 ? (
             <p className="py-6 text-center text-slate-500 dark:text-slate-400">Ma'lumot yo'q</p>
           ) : (
-            <ul className="max-h-80 space-y-2 overflow-y-auto pr-1">
-              {expenses.map((entry) => {
-                const income = entry.type === FlowDirection.in;
-                return (
-                  <li key={entry.id} className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
-                    <div className="min-w-0">
-                      <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
-                        {entry.reason}
-                      </p>
-                      <p className="text-xs text-slate-500 dark:text-slate-400">{uzDate(parseTimestamp(entry.created_at))}</p>
-                    </div>
-                    <span
-                      className={`shrink-0 font-semibold ${income ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`}
-                    >
-                      {`${income ? "+" : "-"}${grouped(entry.amount)}`}
-                    </span>
-                  </li>
-                );
-              })}
-            </ul>
+            <ExpenseList expenses={expenses} />
           )}
         </div>
       </div>
@@ -169,6 +151,38 @@ export function ReportsScreen() {
         )}
       </div>
     </section>
+  );
+}
+
+// The list scrolls in a box of this height (max-h-80); a long one (years of cash-book entries) draws only the entries in view.
+const EXPENSES_VIEW_HEIGHT = 320;
+
+function ExpenseList({ expenses }: { expenses: Expense[] }) {
+  const view = useListWindow<HTMLUListElement>({ count: expenses.length, estimate: 76, viewHeight: EXPENSES_VIEW_HEIGHT });
+  const shown = expenses.slice(view.first, view.last);
+  return (
+    <ul ref={view.box} className="overflow-y-auto pr-1" style={{ maxHeight: EXPENSES_VIEW_HEIGHT }}>
+      {view.padTop > 0 && <li aria-hidden="true" style={{ height: view.padTop }} />}
+      {shown.map((entry, i) => {
+        const income = entry.type === FlowDirection.in;
+        return (
+          <li key={entry.id} ref={view.measure} data-index={view.first + i} className="pb-2">
+            <div className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
+              <div className="min-w-0">
+                <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
+                  {entry.reason}
+                </p>
+                <p className="text-xs text-slate-500 dark:text-slate-400">{uzDate(parseTimestamp(entry.created_at))}</p>
+              </div>
+              <span className={`shrink-0 font-semibold ${income ? "text-emerald-600 dark:text-emerald-400" : "text-rose-600 dark:text-rose-400"}`}>
+                {`${income ? "+" : "-"}${grouped(entry.amount)}`}
+              </span>
+            </div>
+          </li>
+        );
+      })}
+      {view.padBottom > 0 && <li aria-hidden="true" style={{ height: view.padBottom }} />}
+    </ul>
   );
 }
 
