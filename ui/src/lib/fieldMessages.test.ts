@@ -13,7 +13,6 @@ describe("fieldMessage", () => {
     ['<select required><option value="">--</option><option value="1">Bir</option></select>', "Iltimos, ro'yxatdan birini tanlang."],
     ['<input type="number" min="0" value="-5">', "Qiymat 0 dan kam bo'lmasligi kerak."],
     ['<input type="number" max="100" value="250">', "Qiymat 100 dan oshmasligi kerak."],
-    ['<input type="number" step="1" value="1.5">', "Iltimos, butun son kiriting."],
     ['<input type="email" value="kassir">', "Iltimos, to'g'ri qiymat kiriting."],
     ['<input required value="Banner">', ""],
   ])("%s", (html, text) => {

@@ -313,7 +313,7 @@ export function StaffScreen() {
                     {`${grouped(user.base_salary)} so'm`}
                   </button>
                 </td>
-                <td className="w-[10.5rem] px-3 py-3">
+                <td className="px-3 py-3">
                   <div className="flex flex-wrap justify-end gap-1">
                     <button
                       type="button"
