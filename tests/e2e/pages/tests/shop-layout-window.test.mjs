@@ -80,6 +80,45 @@ const ONE_LINE = `
   return faults;
 `;
 
+/**
+ * Each header of the row whole in the window and on top at its left and
+ * right ends: none lies partly under a pinned column or past the box.
+ */
+const HEADS_IN_VIEW = `
+  const faults = [];
+  for (const row of document.querySelectorAll(arguments[0])) {
+    row.scrollIntoView({ block: "center", inline: "nearest" });
+    for (const th of row.children) {
+      const r = th.getBoundingClientRect();
+      for (const x of [r.left + 3, r.right - 3]) {
+        const hit = document.elementFromPoint(x, r.top + r.height / 2);
+        if (!hit || !th.contains(hit)) faults.push("the header " + JSON.stringify(th.textContent) + " lies under " + (hit ? hit.tagName + " " + JSON.stringify(hit.textContent.slice(0, 20)) : "nothing") + " at its " + (x < r.left + r.width / 2 ? "left" : "right"));
+      }
+    }
+  }
+  return faults;
+`;
+
+/**
+ * Runs a check on every row of a windowed list, scrolling its box from the
+ * top to the end as a reader does; resolves with the texts the selector met.
+ */
+async function throughList(where, box, script, selector) {
+  const seen = new Set();
+  const texts = new Set();
+  await session.execute(`document.querySelector(${JSON.stringify(box)}).scrollTop = 0`);
+  for (let step = 0; step < 200; step++) {
+    await drawn();
+    for (const fault of await session.execute(script, [selector])) seen.add(`${where}: ${fault}`);
+    for (const text of await session.execute("return [...document.querySelectorAll(arguments[0])].map((el) => el.textContent)", [selector])) texts.add(text);
+    const more = await session.execute(`const b = document.querySelector(${JSON.stringify(box)}); const before = b.scrollTop; b.scrollTop += b.clientHeight * 0.8; return b.scrollTop > before;`);
+    if (!more) break;
+  }
+  faultsOfList.push(...seen);
+  return texts;
+}
+let faultsOfList = [];
+
 /** The main area's content box against the window: how much of the width beside the menu it leaves unused at the right. */
 const UNUSED_RIGHT = `
   const content = document.querySelector("main > div").getBoundingClientRect();
@@ -111,7 +150,8 @@ describe("a shop's data at the counter's sizes", () => {
   for (const [width, height] of SIZES) {
     it(`${width}x${height}, both themes: no text broken inside a word, no list wider than its box, nothing under a pinned column`, async () => {
       await resize(width, height);
-      const faults = [];
+      const faults = (faultsOfList = []);
+      const seenTexts = {};
       const check = async (where, script, ...args) => faults.push(...(await session.execute(script, args)).map((f) => `${where}: ${f}`));
       const parts = async (where, row, cells) => faults.push(...(await session.execute(ROW_PARTS, [row, cells])).faults.map((f) => `${where}: ${f}`));
       for (const dark of [false, true]) {
@@ -119,20 +159,20 @@ describe("a shop's data at the counter's sizes", () => {
         const theme = `${width}x${height}-${dark ? "dark" : "light"}`;
         for (const tab of ["orders", "corporate", "dealers"]) {
           await openTab(tab, DESK_ROW);
-          await check(`${tab} ${theme}`, WORD_BREAKS, `${DESK_ROW} td:nth-child(7) > span, ${DESK_ROW} td:nth-child(3) > span, [data-testid=active-orders] th`);
+          seenTexts[tab] = await throughList(`${tab} ${theme}`, "[data-testid=active-orders-scroll]", WORD_BREAKS, `${DESK_ROW} td:nth-child(7) > span, ${DESK_ROW} td:nth-child(3) > span`);
+          await check(`${tab} ${theme}`, WORD_BREAKS, "[data-testid=active-orders] th");
+          await check(`${tab} ${theme}`, HEADS_IN_VIEW, "[data-testid=active-orders] thead tr");
           // Amounts may wrap before their "so'm" in the narrow columns, never inside a digit group.
           await check(`${tab} ${theme}`, WORD_BREAKS, `${DESK_ROW} td:nth-child(4), ${DESK_ROW} td:nth-child(5), ${DESK_ROW} td:nth-child(6)`);
           await parts(`${tab} ${theme}`, DESK_ROW, DESK_CELLS);
           await shot(`${tab}-${theme}`);
         }
-        // The corporate desk holds an order of each status; the longest word among them is the test.
-        await openTab("corporate", `${DESK_ROW} td:nth-child(7) > span`);
-        const statuses = await session.execute(`return [...document.querySelectorAll("${DESK_ROW} td:nth-child(7) > span")].map((s) => s.textContent)`);
-        assert.ok(statuses.includes("Yakunlangan"), `the corporate desk lists ${statuses.join(", ")}`);
-        await parts(`corporate ${theme} (Yakunlangan)`, `${DESK_ROW}:has(td:nth-child(7) > span)`, DESK_CELLS);
+        // The corporate desk holds an order of each status: the longest words were met.
+        for (const status of ["Yakunlangan", "Ishlab chiqarishda", "Qayta ishlashga qaytarildi"]) assert.ok(seenTexts.corporate.has(status), `the corporate desk showed ${status}`);
 
         await openTab("debts", `${DEBT_ROW}:has([data-look=overdue])`);
         await check(`debts ${theme}`, WORD_BREAKS, "table[aria-label=Qarzlar] th, table[aria-label=Qarzlar] td:nth-child(6) > span, table[aria-label=Qarzlar] td:nth-child(3) > div:first-child");
+        await check(`debts ${theme}`, HEADS_IN_VIEW, "table[aria-label=Qarzlar] thead tr");
         for (const [name, row] of [
           ["first", DEBT_ROW],
           ["overdue", `${DEBT_ROW}:has([data-look=overdue])`],
@@ -145,6 +185,7 @@ describe("a shop's data at the counter's sizes", () => {
         await openTab("users", STAFF_ROW);
         await check(`staff ${theme}`, WORD_BREAKS, "[data-testid=staff-row] td:nth-child(2) > div, [data-testid=staff-row] td:nth-child(3) > div, main thead th");
         await check(`staff ${theme}`, ONE_LINE, "[data-testid=staff-row] td:nth-child(4) button");
+        await check(`staff ${theme}`, HEADS_IN_VIEW, "main thead tr");
         await parts(`staff ${theme}`, STAFF_ROW, STAFF_CELLS);
         await shot(`staff-${theme}`);
 
@@ -211,9 +252,10 @@ describe("typed at the desk", () => {
         await waitFor("return [...document.querySelectorAll('[role=option]')].some((o) => o.textContent.includes('Toshkent Reklama'))", "the company in the list");
         x("key", "Down", "Return");
         await waitFor("return document.querySelector('[data-testid=customer-picker]').textContent.includes('+998') || [...document.querySelectorAll('[data-testid=customer-picker] input')].some((i) => i.value.includes('+998'))", "the chosen company");
+        await waitFor("return !document.querySelector('[data-testid=customer-picker] [role=listbox]')", "the list closing");
         const picker = await session.execute(`
           const box = document.querySelector("[data-testid=customer-picker]");
-          const phone = [...box.querySelectorAll("*")].find((el) => el.children.length === 0 && /\\+998/.test(el.textContent ?? ""));
+          const phone = [...box.querySelectorAll("[data-testid=chosen-customer] *")].find((el) => el.children.length === 0 && /\\+998/.test(el.textContent ?? ""));
           const input = box.querySelector("input");
           return { phone: phone ? phone.textContent : null, fits: phone ? phone.scrollWidth <= phone.clientWidth + 1 && phone.getBoundingClientRect().right <= box.getBoundingClientRect().right : null, inputText: input.value };
         `);
