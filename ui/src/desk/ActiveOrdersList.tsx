@@ -48,7 +48,7 @@ const columns: [string, string][] = [
   ["", "w-20"],
   ["To'landi", "w-[4.5rem]"],
   ["Qarz", "w-[4.5rem]"],
-  ["Status", "w-[6.75rem]"],
+  ["Status", "w-[6.5rem]"],
   ["Amal", "w-24"],
 ];
 
@@ -114,7 +114,7 @@ export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOr
                   #{row.id}
                 </td>
                 <td className="px-1.5 py-2">
-                  <ClampedText text={row.customer_name} className="font-medium" />
+                  <ClampedText text={row.customer_name} className="text-[13px] font-medium" />
                   {row.task_description ? (
                     <div className="mt-1 rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-800 dark:text-slate-400">
                       <ClampedText text={`📝 ${row.task_description}`} />

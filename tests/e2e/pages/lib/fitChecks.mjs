@@ -19,7 +19,8 @@ export const WORD_BREAKS = `
         const range = document.createRange();
         range.setStart(text, i);
         range.setEnd(text, i + 1);
-        const r = range.getClientRects()[0];
+        // A character that starts a line may also give an empty box at the end of the line before.
+        const r = [...range.getClientRects()].filter((box) => box.width > 0).pop();
         const ch = text.data[i];
         if (r && top !== null && r.top > top + 2 && !/\\s/.test(ch) && !/[\\s_/]/.test(last)) {
           faults.push("broken inside a word: " + text.data.slice(Math.max(0, i - 8), i) + "|" + text.data.slice(i, i + 8));

@@ -106,6 +106,8 @@ const HEADS_IN_VIEW = `
 async function throughList(where, box, script, selector) {
   const seen = new Set();
   const texts = new Set();
+  // The screen is laid out a moment after its rows are in the page.
+  await waitFor(`return document.querySelector(${JSON.stringify(box)}).clientHeight > 0`, `${where}: the list laid out`);
   await session.execute(`document.querySelector(${JSON.stringify(box)}).scrollTop = 0`);
   for (let step = 0; step < 200; step++) {
     await drawn();
@@ -115,6 +117,9 @@ async function throughList(where, box, script, selector) {
     if (!more) break;
   }
   faultsOfList.push(...seen);
+  // Back at the top, as the other checks read the list.
+  await session.execute(`document.querySelector(${JSON.stringify(box)}).scrollTop = 0`);
+  await drawn();
   return texts;
 }
 let faultsOfList = [];
@@ -164,6 +169,7 @@ describe("a shop's data at the counter's sizes", () => {
           await check(`${tab} ${theme}`, HEADS_IN_VIEW, "[data-testid=active-orders] thead tr");
           // Amounts may wrap before their "so'm" in the narrow columns, never inside a digit group.
           await check(`${tab} ${theme}`, WORD_BREAKS, `${DESK_ROW} td:nth-child(4), ${DESK_ROW} td:nth-child(5), ${DESK_ROW} td:nth-child(6)`);
+          await waitFor(`return !!document.querySelector(${JSON.stringify(DESK_ROW)})`, `the ${tab} list's first row`);
           await parts(`${tab} ${theme}`, DESK_ROW, DESK_CELLS);
           await shot(`${tab}-${theme}`);
         }
