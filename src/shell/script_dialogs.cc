@@ -43,13 +43,15 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   auto* pending = new Pending{webkit_script_dialog_ref(dialog), nullptr};
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
-    gtk_entry_set_text(GTK_ENTRY(pending->entry), webkit_script_dialog_prompt_get_default_text(dialog));
+    gtk_entry_set_text(GTK_ENTRY(pending->entry),
+                       webkit_script_dialog_prompt_get_default_text(dialog));
     gtk_entry_set_activates_default(GTK_ENTRY(pending->entry), TRUE);
     GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
     gtk_container_add(GTK_CONTAINER(area), pending->entry);
   }
   if (question) gtk_dialog_add_button(GTK_DIALOG(box), "Bekor qilish", GTK_RESPONSE_CANCEL);
-  GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(box), question ? "Ha" : "Yaxshi", GTK_RESPONSE_OK);
+  GtkWidget* yes =
+      gtk_dialog_add_button(GTK_DIALOG(box), question ? "Ha" : "Yaxshi", GTK_RESPONSE_OK);
   // Enter answers yes and Escape no, as in the box WebKit would show.
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   if (type != WEBKIT_SCRIPT_DIALOG_PROMPT) gtk_widget_grab_focus(yes);
