@@ -65,6 +65,7 @@ add_executable(brovantelsima
   ${CMAKE_SOURCE_DIR}/src/shell/automation.cc
   ${CMAKE_SOURCE_DIR}/src/shell/printing.cc
   ${CMAKE_SOURCE_DIR}/src/shell/crash_reload.cc
+  ${CMAKE_SOURCE_DIR}/src/shell/script_dialogs.cc
   ${CMAKE_SOURCE_DIR}/src/shell/app_setup.cc
   ${CMAKE_SOURCE_DIR}/src/shell/single_instance.cc
   ${BROVAN_PAGES_CC})

@@ -20,6 +20,7 @@
 #include "shell/gpu_drawing.h"
 #include "shell/local_server.h"
 #include "shell/printing.h"
+#include "shell/script_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
 
@@ -176,6 +177,7 @@ CommandResult<void> open_window(Shell& shell) {
   gtk_window_set_icon(w, icon_pixbuf(shell.context.default_window_icon).get());
   if (wc.maximized) gtk_window_maximize(w);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(shell.view));
+  answer_script_dialogs(shell.view, w);
   g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
   if (wc.visible) gtk_widget_show_all(GTK_WIDGET(w));
 

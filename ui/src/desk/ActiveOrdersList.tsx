@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { ClampedText } from "../components/ClampedText";
+import { JoinedWords } from "../components/JoinedWords";
 import { useListWindow } from "../components/useListWindow";
 import { shortDateTime } from "../lib/dates";
 import { grouped, soum } from "../lib/format";
@@ -36,10 +37,10 @@ const VIEW_HEIGHT = 560;
 const ROW_ESTIMATE = 64;
 
 // Fixed columns, widest content in mind (amounts to 999 999 999 on one line,
-// a status word on one line); the customer column takes the rest and is the
-// one that gives up width. At 1024 px the whole row fits the desk's width;
-// below the table's minimum the middle columns scroll inside the box while
-// the id and the actions stay put.
+// the longest status word, "CHIQARISHDA", on one line); the customer column
+// takes the rest and is the one that gives up width. At 1024 px the whole
+// row fits the desk's width; below the table's minimum the middle columns
+// scroll inside the box while the id and the actions stay put.
 const columns: [string, string][] = [
   ["Sana", "w-[4.25rem]"],
   ["ID", "w-14"],
@@ -47,24 +48,9 @@ const columns: [string, string][] = [
   ["", "w-20"],
   ["To'landi", "w-[4.5rem]"],
   ["Qarz", "w-[4.5rem]"],
-  ["Status", "w-24"],
+  ["Status", "w-[6.5rem]"],
   ["Amal", "w-24"],
 ];
-
-/** The status in its badge; a long status made of words joined by "_" may break after each "_". */
-function statusText(status: string): ReactNode {
-  const parts = status.split("_");
-  return parts.map((part, i) => (
-    <span key={i}>
-      {part}
-      {i < parts.length - 1 && (
-        <>
-          _<wbr />
-        </>
-      )}
-    </span>
-  ));
-}
 
 /** The date over the time, so the column stays narrow. */
 function dateLines(createdAt: string): ReactNode {
@@ -128,7 +114,7 @@ export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOr
                   #{row.id}
                 </td>
                 <td className="px-1.5 py-2">
-                  <ClampedText text={row.customer_name} className="font-medium" />
+                  <ClampedText text={row.customer_name} className="text-[13px] font-medium" />
                   {row.task_description ? (
                     <div className="mt-1 rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-800 dark:text-slate-400">
                       <ClampedText text={`📝 ${row.task_description}`} />
@@ -139,8 +125,8 @@ export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOr
                 <td className="px-1.5 py-2 text-[11px] text-emerald-700 dark:text-emerald-400">{amounts.paid(row)}</td>
                 <td className="px-1.5 py-2 text-[11px] text-rose-700 dark:text-rose-400">{amounts.debt(row)}</td>
                 <td className="px-1.5 py-2">
-                  <span className="inline-block max-w-full rounded-full bg-indigo-100 px-1.5 py-0.5 text-[10px] font-bold uppercase leading-4 text-indigo-700 break-words dark:bg-indigo-900/40 dark:text-indigo-300">
-                    {statusText(row.status)}
+                  <span className="inline-block max-w-full rounded-full bg-indigo-100 px-1.5 py-0.5 text-[10px] font-bold uppercase leading-4 text-indigo-700 dark:bg-indigo-900/40 dark:text-indigo-300">
+                    <JoinedWords text={row.status} />
                   </span>
                   {amounts.statusMark?.(row) && (
                     <span className="ml-1 inline-block rounded-full bg-amber-100 px-2 py-0.5 text-[11px] font-bold text-amber-800 dark:bg-amber-900/40 dark:text-amber-200" data-testid="currency-mark">

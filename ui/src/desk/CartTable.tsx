@@ -1,5 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { ClampedText } from "../components/ClampedText";
+import { GroupedDigits } from "../components/GroupedDigits";
 import { grouped, soum } from "../lib/format";
 import { lineAmount, orderTotal } from "../lib/orderTotal";
 
@@ -23,7 +24,8 @@ interface CartTableProps {
  * have fixed widths, so a long name wraps between its words (a single run
  * longer than the column breaks where it must) and the sums and the delete
  * button stay in view in the desk's narrow column at 1024 px; the sums, in
- * small print, wrap before their "so'm", not inside their digits.
+ * small print, wrap before their "so'm" or between digit groups, never
+ * inside a group.
  */
 export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) {
   const th = "px-1.5 py-2 text-left text-[11px] font-semibold uppercase text-slate-500 dark:text-slate-400";
@@ -60,9 +62,13 @@ export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) 
                 <td className="px-1.5 py-2 font-medium" data-cell="name">
                   <ClampedText text={line.name ?? line.custom_name} lines={3} />
                 </td>
-                <td className={sum}>{soum(line.price)}</td>
+                <td className={sum}>
+                  <GroupedDigits text={soum(line.price)} />
+                </td>
                 <td className={sum}>{showUnit ? `${line.quantity} ${line.unit}` : line.quantity}</td>
-                <td className={`${sum} font-semibold`}>{soum(lineAmount(line.price, line.quantity))}</td>
+                <td className={`${sum} font-semibold`}>
+                  <GroupedDigits text={soum(lineAmount(line.price, line.quantity))} />
+                </td>
                 <td className="px-1 py-1.5 text-right">
                   <button type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-900/30">
                     <Trash2 className="h-4 w-4" />
@@ -83,7 +89,7 @@ export function CartTotal({ cart, currency = "so'm" }: { cart: { price: number; 
     <div className="text-right">
       <p className="text-sm text-slate-500 dark:text-slate-400">Jami hisoblangan summa:</p>
       <p className="text-3xl font-bold text-slate-900 dark:text-white" data-testid="cart-total">
-        {grouped(orderTotal(cart))} <span className="text-lg font-semibold text-slate-500 dark:text-slate-400">{currency}</span>
+        <GroupedDigits text={grouped(orderTotal(cart))} /> <span className="text-lg font-semibold text-slate-500 dark:text-slate-400">{currency}</span>
       </p>
     </div>
   );

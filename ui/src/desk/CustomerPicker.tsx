@@ -52,6 +52,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
   const quietFocus = useRef(false);
   const listId = useId();
   const selected = customers.find((c) => String(c.id) === selectedId);
+  const chosen = selected !== undefined && !open;
   const matches = useMemo(() => matchCustomers(customers, search), [customers, search]);
   // Rows are of one height, so the estimate is exact and nothing is measured.
   const view = useListWindow<HTMLUListElement>({ count: matches.length, estimate: ROW_HEIGHT, viewHeight: LIST_HEIGHT });
@@ -188,20 +189,29 @@ export function CustomerPicker(props: CustomerPickerProps) {
             className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 dark:border-slate-600 dark:bg-slate-900"
           >
             <UserIcon className="h-4 w-4 shrink-0 text-slate-500 dark:text-slate-400" />
-            <input
-              ref={mainField}
-              type="text"
-              aria-label={texts.label}
-              {...comboProps(open)}
-              value={open ? search : selected ? `${selected.name} (${selected.phone})` : ""}
-              placeholder={texts.placeholder}
-              onFocus={openList}
-              onChange={(e) => {
-                setOpen(true);
-                onSearch(e.target.value);
-              }}
-              className="min-w-0 flex-1 bg-transparent text-sm text-slate-900 outline-none dark:text-white"
-            />
+            {/* The chosen customer is drawn over the field: the name cut to its room, the phone always whole. */}
+            <div className="relative min-w-0 flex-1">
+              <input
+                ref={mainField}
+                type="text"
+                aria-label={texts.label}
+                {...comboProps(open)}
+                value={open ? search : selected ? `${selected.name} (${selected.phone})` : ""}
+                placeholder={texts.placeholder}
+                onFocus={openList}
+                onChange={(e) => {
+                  setOpen(true);
+                  onSearch(e.target.value);
+                }}
+                className={`w-full bg-transparent text-sm outline-none ${chosen ? "text-transparent" : "text-slate-900 dark:text-white"}`}
+              />
+              {chosen && (
+                <span aria-hidden="true" className="pointer-events-none absolute inset-0 flex items-center text-sm text-slate-900 dark:text-white" data-testid="chosen-customer">
+                  <span className="truncate">{selected.name}</span>
+                  <span className="shrink-0 whitespace-nowrap">&nbsp;({selected.phone})</span>
+                </span>
+              )}
+            </div>
             {selected && !open && (
               <button
                 type="button"

@@ -172,7 +172,8 @@ export function AppShell() {
           onReadNotification={readNotification}
           onAvatarFile={handleAvatarFile}
         />
-        <main data-page="" data-main="" className="flex-1 overflow-y-auto p-4 pr-20 md:p-6 md:pr-20">
+        {/* The whole width beside the menu; the strip kept clear for the assistant's button is at the foot, so the end of every screen can be scrolled out from under it. */}
+        <main data-page="" data-main="" className="flex-1 overflow-y-auto p-4 pb-24 md:p-6 md:pb-24">
           <div className="mx-auto max-w-7xl">
             <ScreenArea tab={tab} user={user} />
           </div>

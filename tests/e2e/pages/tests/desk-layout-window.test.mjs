@@ -11,6 +11,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { ROW_PARTS } from "../lib/fitChecks.mjs";
 import { sleep } from "../lib/harness.mjs";
 import { openWindow, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
@@ -88,38 +89,6 @@ async function openTab(tab) {
 
 /** Two frames, so the X screen shows what the page last laid out. */
 const drawn = () => session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))");
-
-/**
- * The named parts of a row brought into view by scrolling the page down to
- * it (never sideways), and for each one what lies at its centre, whether it
- * is inside the window, and whether anything scrolls sideways.
- */
-const ROW_PARTS = `
-  const [rowSelector, cells] = arguments;
-  const row = document.querySelector(rowSelector);
-  row.scrollIntoView({ block: "center", inline: "nearest" });
-  const box = row.closest("table").parentElement;
-  const parts = Object.entries(cells).map(([name, selector]) => [name, row.querySelector(selector)]);
-  row.querySelectorAll("button").forEach((b, i) => parts.push([b.getAttribute("aria-label") || b.textContent.trim() || "button " + i, b]));
-  const faults = [];
-  for (const [name, el] of parts) {
-    if (!el) { faults.push(name + ": missing"); continue; }
-    const r = el.getBoundingClientRect();
-    if (r.width === 0 || r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight) {
-      faults.push(name + ": outside the window " + JSON.stringify([Math.round(r.left), Math.round(r.top), Math.round(r.right), Math.round(r.bottom)]));
-      continue;
-    }
-    // Text cells clip nothing at their right: what they hold fits them.
-    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    if (!hit || !el.contains(hit)) faults.push(name + ": under " + (hit ? hit.tagName + "." + String(hit.className).slice(0, 40) : "nothing"));
-  }
-  const main = document.querySelector("main");
-  if (document.documentElement.scrollWidth > innerWidth) faults.push("the page scrolls sideways");
-  if (main.scrollWidth > main.clientWidth) faults.push("the main area scrolls sideways");
-  if (box.scrollWidth > box.clientWidth) faults.push("the list scrolls sideways (" + box.scrollWidth + " > " + box.clientWidth + ")");
-  if (box.scrollLeft !== 0) faults.push("the list is scrolled sideways");
-  return { faults, buttons: row.querySelectorAll("button").length, height: Math.round(row.getBoundingClientRect().height) };
-`;
 
 const DESK_ROW = "[data-testid=active-orders] tbody tr[data-order-id]";
 const DESK_CELLS = {

@@ -403,4 +403,61 @@ describe("dialogs in the real window", () => {
     keys("Escape");
     await until("return !document.querySelector('[aria-labelledby=order-edit-title]')", "the edit dialog to close");
   });
+
+  it("the corporate approval asks in the application's own box, titled Brovan Telsima: Escape keeps the order, Enter approves it", async () => {
+    const company = await ok("create_customer", { name: '"Toshkent Reklama Poligrafiya Markazi" MChJ', phone: "+998 71 200 45 60", address: "", notes: "" });
+    const order = await ok("create_corporate_order", { customerId: company, items: [{ service_id: 1, quantity: 1, price: 726_250 }], paymentType: "perechisleniya", initialPayment: 0 });
+    await session.execute("document.querySelector('[data-tab=\"corporate\"]').click()");
+    const row = `[...document.querySelectorAll('main tr')].find((r) => r.textContent.includes('#${order}'))`;
+    await until(`return !!${row}?.querySelector('button[title="To\\'lovni avtomatik yopish va ishga tushirish"]')`, "the order's approve button");
+    await session.execute(`${row}.querySelector('button[title="To\\'lovni avtomatik yopish va ishga tushirish"]').dataset.approve = ''`);
+    const titled = (name) => xdo("search", "--onlyvisible", "--name", name).trim().split("\n").filter(Boolean);
+    // A box the window shows: a second visible window of the application's title, nothing of WebKit's.
+    const waitForBox = async (open) => {
+      for (let i = 0; i < 100; i++) {
+        let count = 0;
+        try {
+          count = titled("^Brovan Telsima$").length;
+        } catch {
+          // xdotool answers 1 when nothing matches
+        }
+        if ((count === 2) === open) return;
+        await sleep(100);
+      }
+      throw new Error(`the box never ${open ? "opened" : "closed"}`);
+    };
+    const webkitBoxes = () => {
+      try {
+        return titled("JavaScript");
+      } catch {
+        return [];
+      }
+    };
+    for (const [key, status] of [
+      ["Escape", "To'lov kutilmoqda"],
+      ["Return", "Yangi"],
+    ]) {
+      await click("button[data-approve]");
+      // No WebDriver call while the box is up: the page waits for its answer.
+      await waitForBox(true);
+      await sleep(700);
+      shot(`approval-box-${key}`);
+      assert.deepEqual(webkitBoxes(), [], "no box of WebKit's own");
+      keys(key);
+      await waitForBox(false);
+      for (let i = 0; i < 50 && (await ok("get_order_by_id", { orderId: order })).status !== status; i++) await sleep(100);
+      assert.equal((await ok("get_order_by_id", { orderId: order })).status, status, `after ${key}`);
+    }
+  });
+
+  it("an empty required field is refused in Uzbek, in the staff form, from an X click on its button", async () => {
+    await session.execute("document.querySelector('[data-tab=\"users\"]').click()");
+    await until("return !!document.querySelector('main form button[type=submit]')", "the staff form");
+    await click("main form button[type=submit]");
+    await until("return !!document.querySelector('main form :invalid')", "the refused field");
+    await sleep(800);
+    shot("required-field-refused");
+    const refused = await session.execute("const el = document.activeElement; return [el.matches(':invalid'), el.validationMessage]");
+    assert.deepEqual(refused, [true, "Iltimos, ushbu maydonni to'ldiring."]);
+  });
 });

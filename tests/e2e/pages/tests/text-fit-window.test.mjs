@@ -6,6 +6,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
+import { FIELD_FITS, WORD_BREAKS } from "../lib/fitChecks.mjs";
 import { openWindow, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 let window;
@@ -41,52 +42,6 @@ async function openTab(tab, ready) {
   await waitFor("return !document.querySelector('[data-testid=screen-loading]')", `the ${tab} screen`);
   await waitFor(`return !!document.querySelector(${JSON.stringify(ready)})`, `the ${tab} screen's ${ready}`);
 }
-
-/**
- * For every element the selector finds: where a line of its drawn text
- * starts inside a word, and whether what it holds runs past its box.
- */
-const WORD_BREAKS = `
-  const faults = [];
-  for (const el of document.querySelectorAll(arguments[0])) {
-    if (el.scrollWidth > el.clientWidth + 1) faults.push("runs past its box: " + el.textContent.trim().slice(0, 40));
-    const walk = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-    let top = null;
-    let last = "";
-    for (let text = walk.nextNode(); text; text = walk.nextNode()) {
-      for (let i = 0; i < text.length; i++) {
-        const range = document.createRange();
-        range.setStart(text, i);
-        range.setEnd(text, i + 1);
-        const r = range.getClientRects()[0];
-        const ch = text.data[i];
-        if (r && top !== null && r.top > top + 2 && !/\\s/.test(ch) && !/[\\s_/]/.test(last)) {
-          faults.push("broken inside a word: " + text.data.slice(Math.max(0, i - 8), i) + "|" + text.data.slice(i, i + 8));
-        }
-        if (r) top = r.top;
-        last = ch;
-      }
-    }
-  }
-  return faults;
-`;
-
-/** Fields and selects whose value (or, when empty, example text) is wider than the room the field gives it. */
-const FIELD_FITS = `
-  const canvas = document.createElement("canvas").getContext("2d");
-  const faults = [];
-  for (const el of document.querySelectorAll(arguments[0])) {
-    if (el.offsetParent === null || ["date", "hidden", "checkbox", "radio"].includes(el.type)) continue;
-    const text = el.tagName === "SELECT" ? el.selectedOptions[0]?.text ?? "" : el.value || el.placeholder;
-    if (!text) continue;
-    const style = getComputedStyle(el);
-    canvas.font = style.font;
-    const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - (el.tagName === "SELECT" ? 16 : 0);
-    const width = canvas.measureText(text).width;
-    if (width > room) faults.push(JSON.stringify(text.slice(0, 40)) + " needs " + Math.round(width) + " px, has " + Math.round(room));
-  }
-  return faults;
-`;
 
 it("at 1024x768 texts wrap between words and every field shows its text whole", async () => {
   const faults = [];

@@ -1,6 +1,7 @@
 import { ClipboardList, RefreshCw } from "lucide-react";
 import { useCallback, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
+import { JoinedWords } from "../../components/JoinedWords";
 import { WindowedTable } from "../../components/WindowedTable";
 import type { AuditLog } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
@@ -31,7 +32,7 @@ function Actor({ log }: { log: AuditLog }) {
   const name = log.username ?? `User #${log.user_id}`;
   return (
     <span className="line-clamp-2 font-medium" title={name}>
-      {name}
+      <JoinedWords text={name} />
     </span>
   );
 }
@@ -89,7 +90,7 @@ export function AuditScreen() {
         }
         columns={[
           { header: "ID", className: "whitespace-nowrap px-4 py-3 text-slate-600 dark:text-slate-400", testId: "audit-id", cell: (log) => `#${log.id}` },
-          { header: "Xodim", className: "min-w-[5.5rem] max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3", cell: (log) => <Actor log={log} /> },
+          { header: "Xodim", className: "min-w-[9rem] max-w-[12rem] [overflow-wrap:anywhere] px-4 py-3", cell: (log) => <Actor log={log} /> },
           {
             header: "Harakat (Action)",
             className: "max-w-[14rem] px-4 py-3 font-semibold text-indigo-600 dark:text-indigo-400",

@@ -48,11 +48,11 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
     { header: "Buyurtma ID", className: "whitespace-nowrap px-2 py-3 font-semibold", cell: (d) => `#${d.order_id}` },
     {
       header: "Mijoz",
-      className: "min-w-[7rem] max-w-[18rem] px-2 py-3",
+      className: "min-w-[8rem] max-w-[18rem] px-2 py-3",
       cell: (d) => (
         <>
           <ClampedText as="div" text={d.customer_name} className="font-medium text-slate-900 dark:text-white" />
-          <ClampedText as="div" lines={1} text={d.customer_phone} className="text-xs text-slate-600 dark:text-slate-400" />
+          <ClampedText as="div" text={d.customer_phone} className="text-xs text-slate-600 dark:text-slate-400" />
           {d.notes ? (
             <div className="mt-1 rounded-lg bg-slate-100 px-2 py-1 text-xs text-slate-600 dark:bg-slate-700 dark:text-slate-300">
               <ClampedText text={`📝 ${d.notes}`} />
@@ -79,7 +79,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
       cell: (d) => {
         const badge = badgeFor(d, now);
         return (
-          <span data-look={badge.look} className={`inline-block rounded-full px-2.5 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
+          <span data-look={badge.look} className={`inline-block rounded-full px-2 py-1 text-xs font-semibold ${badgeLook[badge.look]}`}>
             {badge.text}
           </span>
         );
@@ -87,7 +87,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
     },
     {
       header: "Amal",
-      className: "w-[8.5rem] px-2 py-3",
+      className: "w-[7rem] px-2 py-3",
       cell: (d) => (
         <div className="flex flex-col items-start gap-1">
           {d.status !== DebtStatus.closed && (

@@ -13,6 +13,7 @@ import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
 import { Button } from "../../components/Button";
+import { JoinedWords } from "../../components/JoinedWords";
 
 export const ROLE_SUGGESTIONS = [
   "Menejer",
@@ -276,11 +277,11 @@ export function StaffScreen() {
         <table className="w-full text-left text-sm">
           <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500 dark:bg-slate-800/60 dark:text-slate-400">
             <tr>
-              <th className="px-4 py-3">ID</th>
-              <th className="px-4 py-3">Ism / Login</th>
-              <th className="px-4 py-3">Lavozimi</th>
-              <th className="px-4 py-3">Oylik maosh</th>
-              <th className="px-4 py-3 text-right">Amallar</th>
+              <th className="px-3 py-3">ID</th>
+              <th className="px-3 py-3">Ism / Login</th>
+              <th className="px-3 py-3">Lavozimi</th>
+              <th className="px-3 py-3">Oylik maosh</th>
+              <th className="px-3 py-3 text-right">Amallar</th>
             </tr>
           </thead>
           <tbody className="divide-y divide-slate-100 text-slate-700 dark:divide-slate-800 dark:text-slate-200">
@@ -290,19 +291,19 @@ export function StaffScreen() {
                 data-testid="staff-row"
                 className={user.id === editingId ? "bg-amber-50 dark:bg-amber-500/10" : undefined}
               >
-                <td className="px-4 py-3 text-slate-500 dark:text-slate-400">{`#${user.id}`}</td>
-                {/* Wide enough for a login on one line; only a longer run than that breaks. */}
-                <td className="min-w-[9.5rem] max-w-xs px-4 py-3 font-medium text-slate-900 dark:text-white">
+                <td className="px-3 py-3 text-slate-500 dark:text-slate-400">{`#${user.id}`}</td>
+                {/* Wide enough for each word of a login or role on one line (a login wraps after its "_"); only a longer run than that breaks. */}
+                <td className="min-w-[9.5rem] max-w-xs px-3 py-3 font-medium text-slate-900 dark:text-white">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.username}>
-                    {user.username}
+                    <JoinedWords text={user.username} />
                   </div>
                 </td>
-                <td className="min-w-[7rem] max-w-xs px-4 py-3 uppercase">
+                <td className="min-w-[9.5rem] max-w-xs px-3 py-3 uppercase">
                   <div className="line-clamp-2 [overflow-wrap:anywhere]" title={user.role}>
                     {user.role}
                   </div>
                 </td>
-                <td className="px-4 py-3">
+                <td className="whitespace-nowrap px-3 py-3">
                   <button
                     type="button"
                     title="Oylikni o'zgartirish"
@@ -312,8 +313,8 @@ export function StaffScreen() {
                     {`${grouped(user.base_salary)} so'm`}
                   </button>
                 </td>
-                <td className="px-4 py-3">
-                  <div className="flex justify-end gap-1">
+                <td className="px-3 py-3">
+                  <div className="flex flex-wrap justify-end gap-1">
                     <button
                       type="button"
                       aria-label="Tahrirlash"
