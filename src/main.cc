@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "lib/allocator.h"
+#include "lib/startup_trace.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_pages.h"
 #include "shell/window.h"
@@ -78,6 +79,7 @@ CommandResult<void> setup_app(const AppHandle& app) {
 }
 
 int main() {
+  trace_startup("main");
   // Everything the process creates (the data folder, the database, backup
   // folders) is its user's alone.
   ::umask(077);
@@ -89,6 +91,7 @@ int main() {
     add_plugin(builder, build_opener_plugin(true));
     builder.command_handler = dispatch_command;
     AppContext context = build_context_on_thread(embedded_page_table());
+    trace_startup("context-built");
     // Returns when the window is closed, or at once when this account's
     // application was already running and has been brought forward.
     auto r = run_app(std::move(builder), std::move(context));

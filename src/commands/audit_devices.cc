@@ -1,5 +1,7 @@
 #include "commands/audit_devices.h"
 
+#include "lib/startup_trace.h"
+
 void add_audit_row(db::Connection& conn, AuditAction action, std::string_view details) {
   // The action stays a literal of the statement, not a parameter, so each
   // writer runs the one fixed statement text it always has. It is one of
@@ -59,6 +61,7 @@ CommandResult<void> register_device(DbState& state, std::string device_id, std::
       "CURRENT_TIMESTAMP",
       {std::string_view(device_id), std::string_view(user_agent)});
   if (!r) return fail(std::move(r.error()));
+  trace_startup("device-registered");
   return {};
 }
 

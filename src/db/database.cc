@@ -9,6 +9,7 @@
 #include "db/password.h"
 #include "db/schema.h"
 #include "lib/settings.h"
+#include "lib/startup_trace.h"
 
 namespace {
 
@@ -84,10 +85,13 @@ CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path
   }
   auto conn = db::Connection::open(path);
   if (!conn) return fail(std::move(conn.error()));
+  trace_startup("db-opened");
   if (auto r = conn->execute_batch(kSchemaBatch); !r) return fail(std::move(r.error()));
   for (const char* sql : kMigrations) run_tolerant(*conn, sql);
   for (const char* sql : kSpeedIndexes) run_tolerant(*conn, sql);
+  trace_startup("db-migrated");
   seed(*conn);
+  trace_startup("db-seeded");
   return conn;
 }
 

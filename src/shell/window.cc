@@ -10,6 +10,7 @@
 
 #include "db/database.h"
 #include "lib/settings.h"
+#include "lib/startup_trace.h"
 #include "lib/task_runtime.h"
 #include "lib/text_format.h"
 #include "shell/account_port.h"
@@ -36,6 +37,11 @@ void delete_fn(gpointer data) { delete static_cast<std::function<void()>*>(data)
 void on_view_close(WebKitWebView*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   if (GtkWidget* w = shell.window.get()) gtk_widget_destroy(w);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) trace_startup("page-committed");
+  if (event == WEBKIT_LOAD_FINISHED) trace_startup("page-loaded");
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
@@ -121,6 +127,7 @@ CommandResult<void> open_window(Shell& shell) {
   shell.server =
       std::make_unique<LocalServer>(shell.context.pages, shell.app, shell.builder.command_handler);
   if (auto bound = bind_port(shell); !bound) return fail(bound.error());
+  trace_startup("port-bound");
   bool automation = automation_requested();
 
   // The default context, as a plain WebKitGTK program uses it.
@@ -160,6 +167,7 @@ CommandResult<void> open_window(Shell& shell) {
   if (!has_gpu_render_node())
     webkit_settings_set_hardware_acceleration_policy(ws, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   offer_a4_without_margins(shell.view);
   reload_after_crashes(shell);
 
@@ -178,9 +186,12 @@ CommandResult<void> open_window(Shell& shell) {
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(shell.view));
   g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
   if (wc.visible) gtk_widget_show_all(GTK_WIDGET(w));
+  trace_startup("window-built");
 
   if (auto started = shell.server->start(); !started) return fail(started.error());
+  trace_startup("server-listening");
   webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
+  trace_startup("load-started");
   start_setup(shell);
   return {};
 }
@@ -190,6 +201,7 @@ CommandResult<void> open_window(Shell& shell) {
 // minimised window is restored).
 void on_activate(GApplication* application, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
+  trace_startup("activated");
   if (shell.window.get() != nullptr) {
     gtk_window_present(GTK_WINDOW(shell.window.get()));
     return;
@@ -206,6 +218,7 @@ void on_activate(GApplication* application, gpointer data) {
 CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   if (context.windows.empty()) return fail("the application context has no window");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open display");
+  trace_startup("gtk-ready");
 
   Shell shell;
   shell.builder = std::move(builder);
