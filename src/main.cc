@@ -84,6 +84,9 @@ int main() {
   // folders) is its user's alone.
   ::umask(077);
   tune_allocator();
+  // Argon2id takes longer than the database's whole preparation: under way
+  // now, it is ready by the time the seeds write it.
+  start_admin_password_hash();
   try {
     AppBuilder builder = new_app_builder();
     builder.setup = setup_app;

@@ -76,6 +76,7 @@ class PageServer(http.server.ThreadingHTTPServer):
         self.dist = dist
         self.tiny = tiny
         self.first_rpc = None
+        self.first_get = None
         self.event = threading.Event()
         super().__init__(("127.0.0.1", 0), Handler)
 
@@ -85,6 +86,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.server.first_get is None:
+            self.server.first_get = time.monotonic()
         if self.server.tiny:
             self.send_response(200)
             self.send_header("Content-Type", "text/html")
@@ -175,7 +178,7 @@ def time_bare(exe, dist, env, tiny=False):
         try:
             if not server.event.wait(60):
                 raise RuntimeError("the bare window did not load its page")
-            return server.first_rpc - t0
+            return server.first_rpc - t0, server.first_get - t0
         finally:
             p.kill()
             p.wait()
@@ -208,12 +211,15 @@ def main():
             first.append(time_brovan(exe, env))
             base.append(time_bare(bare, a.dist, env))
             tiny.append(time_bare(bare, a.dist, env, tiny=True))
-        mb, mt = statistics.median(base), statistics.median(tiny)
+        mb = statistics.median(t for t, _ in base)
+        mt = statistics.median(t for t, _ in tiny)
         ms = lambda ts: [round(t * 1000) for t in ts]
         print(f"load average at the end: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-        print(f"bare window, tiny page:     median {mt * 1000:.0f} ms  {ms(tiny)}")
-        print(f"bare window, same pages:    median {mb * 1000:.0f} ms  {ms(base)}  "
-              f"vs tiny {mb / mt:.2f}")
+        for label, runs, m in (("bare window, tiny page: ", tiny, mt),
+                               ("bare window, same pages:", base, mb)):
+            first_get = statistics.median(g for _, g in runs)
+            print(f"{label}    median {m * 1000:.0f} ms  {ms(t for t, _ in runs)}  "
+                  f"vs tiny {m / mt:.2f}  (first page request {first_get * 1000:.0f} ms)")
         for label, runs in (("brovantelsima, usual start", usual),
                             ("brovantelsima, first start", first)):
             ts = [r["device-registered"] for r in runs]

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "db/password.h"
 #include "db/schema.h"
@@ -33,11 +38,36 @@ constexpr DefaultService kDefaultServices[] = {
     {"A4 Laminatsiya", 3000},   {"Pereplyot (Prujina)", 15000},
 };
 
+using StoredForm = CommandResult<std::string>;
+
+struct EarlyHash {
+  std::mutex mutex;
+  std::optional<std::shared_future<StoredForm>> result;
+};
+
+// Never destroyed: the hashing thread may still run when the process ends.
+EarlyHash& early_hash() {
+  static EarlyHash* e = new EarlyHash;
+  return *e;
+}
+
+// The early hash when one was started (taken once), else a new one.
+StoredForm admin_password_stored_form() {
+  std::optional<std::shared_future<StoredForm>> started;
+  {
+    std::lock_guard lock(early_hash().mutex);
+    started.swap(early_hash().result);
+  }
+  StoredForm stored = started ? started->get() : hash_password(settings().initial_admin_password);
+  trace_startup("admin-password-ready");
+  return stored;
+}
+
 void seed(db::Connection& conn) {
   // One stored form per start, shared by the three writes of the
   // administrator's password. Should hashing itself fail, the seeds that
   // need it are skipped like any other failed seed.
-  auto stored = hash_password(settings().initial_admin_password);
+  auto stored = admin_password_stored_form();
 
   auto users = conn.query_int("SELECT COUNT(*) FROM users");
   if (stored && (!users || *users == 0))
@@ -64,6 +94,21 @@ void seed(db::Connection& conn) {
 }
 
 }  // namespace
+
+void start_admin_password_hash() {
+  auto promise = std::make_shared<std::promise<StoredForm>>();
+  std::shared_future<StoredForm> result = promise->get_future().share();
+  try {
+    std::thread([promise, password = settings().initial_admin_password] {
+      promise->set_value(hash_password(password));
+      trace_startup("admin-password-hashed");
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread: the seed hashes it itself
+  }
+  std::lock_guard lock(early_hash().mutex);
+  early_hash().result = std::move(result);
+}
 
 CommandResult<std::filesystem::path> user_app_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -31,6 +31,14 @@ CommandResult<db::Connection> init_database(const App& app);
 // check's first finding.
 CommandResult<void> quick_check_file(const std::filesystem::path& path);
 
+// Starts computing the stored form of the initial administrator password
+// on a thread of its own, so that Argon2id (a tenth of a second and more)
+// runs beside the window's start instead of inside the database's. The
+// next init_database or open_and_prepare takes it, waiting only if it has
+// not arrived yet; one that finds none started (or a later one: each start
+// writes a new salt) hashes then.
+void start_admin_password_hash();
+
 // This platform's per-user application-data folder joined with
 // `identifier`: $XDG_DATA_HOME, else $HOME/.local/share. Fails when
 // neither is set.

@@ -116,8 +116,10 @@ CommandResult<void> bind_port(Shell& shell) {
   return bound;
 }
 
-// The first activation: binds the port, creates window "main", serves the
-// pages and starts the setup hook.
+// The first activation: binds the port and serves the pages, creates
+// window "main" and starts the setup hook, then starts the page loading
+// before the window is dressed and shown, so that the web process, the
+// database and the window come up side by side.
 CommandResult<void> open_window(Shell& shell) {
   const WindowConfig& wc = *shell.window_config;
   std::string identifier = shell.context.identifier;
@@ -127,9 +129,17 @@ CommandResult<void> open_window(Shell& shell) {
   shell.server =
       std::make_unique<LocalServer>(shell.context.pages, shell.app, shell.builder.command_handler);
   if (auto bound = bind_port(shell); !bound) return fail(bound.error());
-  trace_startup("port-bound");
-  bool automation = automation_requested();
+  // Listening before the view exists: a command that comes before the
+  // database is ready waits for it.
+  if (auto started = shell.server->start(); !started) return fail(started.error());
+  trace_startup("server-listening");
 
+  shell.window.own(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* w = GTK_WINDOW(shell.window.get());
+  g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
+  start_setup(shell);
+
+  bool automation = automation_requested();
   // The default context, as a plain WebKitGTK program uses it.
   GObjectRef<WebKitWebContext> web_context(
       WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default())));
@@ -170,9 +180,10 @@ CommandResult<void> open_window(Shell& shell) {
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   offer_a4_without_margins(shell.view);
   reload_after_crashes(shell);
+  trace_startup("view-created");
+  webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
+  trace_startup("load-started");
 
-  shell.window.own(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  GtkWindow* w = GTK_WINDOW(shell.window.get());
   gtk_application_add_window(shell.application.get(), w);
   gtk_window_set_title(w, wc.title.c_str());
   gtk_window_set_default_size(w, static_cast<int>(wc.width), static_cast<int>(wc.height));
@@ -184,15 +195,8 @@ CommandResult<void> open_window(Shell& shell) {
   gtk_window_set_icon(w, icon_pixbuf(shell.context.default_window_icon).get());
   if (wc.maximized) gtk_window_maximize(w);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(shell.view));
-  g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
   if (wc.visible) gtk_widget_show_all(GTK_WIDGET(w));
   trace_startup("window-built");
-
-  if (auto started = shell.server->start(); !started) return fail(started.error());
-  trace_startup("server-listening");
-  webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
-  trace_startup("load-started");
-  start_setup(shell);
   return {};
 }
 
