@@ -105,6 +105,24 @@ TEST(Database, SecondStartAddsNoRowAndRehashesTheAdminPassword) {
   EXPECT_TRUE(verify_password(second_hash, "tulip482"));
 }
 
+TEST(Database, AdminPasswordHashedAheadIsWaitedForAndTakenByOneStartOnly) {
+  TempDir dir;
+  start_admin_password_hash();
+  // Opened at once: the seeds are ready long before Argon2id is.
+  TestApp t(dir.path());
+  Reply r = t.call("login_user", R"({"username":"admin","passwordHash":"tulip482"})");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.value()["username"], "admin");
+  std::string early = stored_admin_hash(t);
+  EXPECT_TRUE(early.starts_with("$argon2id$")) << early;
+
+  // The next start (none hashed ahead for it) writes a salt of its own.
+  TestApp again(dir.path());
+  std::string next = stored_admin_hash(again);
+  EXPECT_NE(next, early);
+  EXPECT_TRUE(verify_password(next, "tulip482"));
+}
+
 TEST(Database, AdminPasswordAndAccountComeBackAtEveryStart) {
   TempDir dir;
   {
