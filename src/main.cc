@@ -75,6 +75,8 @@ CommandResult<void> setup_app(const AppHandle& app) {
   // under way: what a copy left in progress is a leftover.
   tidy_backups_folder(*app);
   app->manage_state(std::make_unique<DbState>(std::move(*conn)));
+  // Only the users commands wait for it; the rest run at once.
+  write_pending_admin_password(*app->lookup_managed_state<DbState>());
   return {};
 }
 

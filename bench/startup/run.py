@@ -16,6 +16,9 @@ the bare window it is the first POST /api/rpc to the small server that
 serves it. Times are from just before the exec.
 
     bench/startup/run.py --exe build/brovantelsima [--dist ui/dist] [--runs 7]
+                         [--compare OTHER_BUILD]
+--compare also times another build (an earlier commit's) in the same
+alternation, its usual start beside ours.
 Target: median(brovantelsima, usual start) <= 1.3 x median(bare window,
 tiny page).
 """
@@ -122,6 +125,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+def read_trace(p, t0, phases, done=None):
+    """The start-up trace's marks on `p`'s standard error, as seconds from t0."""
+    for line in p.stderr:
+        f = line.split()
+        if len(f) == 3 and f[0] == "startup-trace":
+            phases.setdefault(f[1], float(f[2]) - t0)
+            if done and f[1] == "device-registered":
+                done.set()
+
+
 def time_brovan(exe, env, data_home=None):
     """One start; with `data_home` an existing data folder (a usual start),
     else a fresh one (the first start: schema, seeds). Returns the start-up
@@ -141,15 +154,7 @@ def time_brovan(exe, env, data_home=None):
         p = subprocess.Popen([exe], env=e, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                              text=True)
 
-        def read_trace():
-            for line in p.stderr:
-                f = line.split()
-                if len(f) == 3 and f[0] == "startup-trace":
-                    phases.setdefault(f[1], float(f[2]) - t0)
-                    if f[1] == "device-registered":
-                        done.set()
-
-        reader = threading.Thread(target=read_trace, daemon=True)
+        reader = threading.Thread(target=read_trace, args=(p, t0, phases, done), daemon=True)
         reader.start()
         try:
             if not done.wait(60):
@@ -174,11 +179,16 @@ def time_bare(exe, dist, env, tiny=False):
         url = f"http://127.0.0.1:{server.server_address[1]}/"
         t0 = time.monotonic()
         p = subprocess.Popen([exe, url], env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+                             stderr=subprocess.PIPE, text=True)
+        phases = {}
+        reader = threading.Thread(target=read_trace, args=(p, t0, phases), daemon=True)
+        reader.start()
         try:
             if not server.event.wait(60):
                 raise RuntimeError("the bare window did not load its page")
-            return server.first_rpc - t0, server.first_get - t0
+            phases["first-page-request"] = server.first_get - t0
+            phases["first-command"] = server.first_rpc - t0
+            return server.first_rpc - t0, phases
         finally:
             p.kill()
             p.wait()
@@ -192,6 +202,7 @@ def main():
     ap.add_argument("--exe", required=True)
     ap.add_argument("--dist", default=os.path.join(HERE, "..", "..", "ui", "dist"))
     ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--compare", help="another brovantelsima, timed in the same alternation")
     a = ap.parse_args()
     display, xvfb = start_xvfb()
     work = tempfile.mkdtemp(prefix="brovan-bench-bin-")
@@ -205,8 +216,14 @@ def main():
         time_brovan(exe, env, usual_home)
         time_bare(bare, a.dist, env)
         time_bare(bare, a.dist, env, tiny=True)
-        usual, first, base, tiny = [], [], [], []
+        other = os.path.abspath(a.compare) if a.compare else None
+        other_home = os.path.join(work, "other-data")
+        if other:
+            time_brovan(other, env, other_home)
+        usual, first, base, tiny, others = [], [], [], [], []
         for _ in range(a.runs):
+            if other:
+                others.append(time_brovan(other, env, other_home))
             usual.append(time_brovan(exe, env, usual_home))
             first.append(time_brovan(exe, env))
             base.append(time_bare(bare, a.dist, env))
@@ -217,24 +234,30 @@ def main():
         print(f"load average at the end: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
         for label, runs, m in (("bare window, tiny page: ", tiny, mt),
                                ("bare window, same pages:", base, mb)):
-            first_get = statistics.median(g for _, g in runs)
             print(f"{label}    median {m * 1000:.0f} ms  {ms(t for t, _ in runs)}  "
-                  f"vs tiny {m / mt:.2f}  (first page request {first_get * 1000:.0f} ms)")
+                  f"vs tiny {m / mt:.2f}")
         for label, runs in (("brovantelsima, usual start", usual),
                             ("brovantelsima, first start", first)):
             ts = [r["device-registered"] for r in runs]
             m = statistics.median(ts)
             print(f"{label}: median {m * 1000:.0f} ms  {ms(ts)}  vs tiny {m / mt:.2f}  "
                   f"vs same pages {m / mb:.2f}")
-        print("phases, median ms from the exec (usual start | first start):")
-        names = sorted({n for r in usual + first for n in r},
+        columns = [usual, first] + ([others] if other else []) + [[p for _, p in tiny]]
+        if other:
+            ts = [r["device-registered"] for r in others]
+            m = statistics.median(ts)
+            print(f"--compare, usual start:     median {m * 1000:.0f} ms  {ms(ts)}  "
+                  f"vs tiny {m / mt:.2f}  vs same pages {m / mb:.2f}")
+        print("phases, median ms from the exec (usual start | first start"
+              f"{' | --compare usual start' if other else ''} | bare window, tiny page):")
+        names = sorted({n for runs in columns for r in runs for n in r},
                        key=lambda n: statistics.median([r[n] for r in usual if n in r] or [1e9]))
         for n in names:
             cols = []
-            for runs in (usual, first):
+            for runs in columns:
                 v = [r[n] for r in runs if n in r]
                 cols.append(f"{statistics.median(v) * 1000:6.0f}" if v else "     -")
-            print(f"  {n:20s} {cols[0]} | {cols[1]}")
+            print(f"  {n:22s} " + " | ".join(cols))
         ratio = statistics.median([r["device-registered"] for r in usual]) / mt
         ok = ratio <= 1.3
         print(f"usual start / bare window (tiny page) = {ratio:.2f} (target <= 1.3): "

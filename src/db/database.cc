@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "db/db_state.h"
 #include "db/password.h"
 #include "db/schema.h"
 #include "lib/settings.h"
@@ -40,9 +43,14 @@ constexpr DefaultService kDefaultServices[] = {
 
 using StoredForm = CommandResult<std::string>;
 
+constexpr const char* kSetAdminPassword =
+    "UPDATE users SET password_hash = ?1 WHERE username = 'admin'";
+
 struct EarlyHash {
   std::mutex mutex;
-  std::optional<std::shared_future<StoredForm>> result;
+  std::condition_variable written_cv;
+  std::optional<std::shared_future<StoredForm>> result;   // started, not yet taken
+  std::optional<std::shared_future<StoredForm>> pending;  // taken, its write still to come
 };
 
 // Never destroyed: the hashing thread may still run when the process ends.
@@ -51,23 +59,31 @@ EarlyHash& early_hash() {
   return *e;
 }
 
-// The early hash when one was started (taken once), else a new one.
-StoredForm admin_password_stored_form() {
-  std::optional<std::shared_future<StoredForm>> started;
-  {
-    std::lock_guard lock(early_hash().mutex);
-    started.swap(early_hash().result);
-  }
-  StoredForm stored = started ? started->get() : hash_password(settings().initial_admin_password);
-  trace_startup("admin-password-ready");
-  return stored;
+bool arrived(const std::shared_future<StoredForm>& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void seed(db::Connection& conn) {
+  std::optional<std::shared_future<StoredForm>> early;
+  {
+    std::lock_guard lock(early_hash().mutex);
+    early.swap(early_hash().result);  // taken once: a later start hashes anew
+  }
+  // With the account there, the password's write is all the three
+  // administrator seeds still do (the two inserts find it): it can follow
+  // when its hash arrives, the users commands waiting for it meanwhile.
+  auto admins = conn.query_int("SELECT COUNT(*) FROM users WHERE username = 'admin'");
+  bool later = early && !arrived(*early) && admins && *admins > 0;
+  if (later) {
+    std::lock_guard lock(early_hash().mutex);
+    early_hash().pending = early;
+  }
+
   // One stored form per start, shared by the three writes of the
   // administrator's password. Should hashing itself fail, the seeds that
   // need it are skipped like any other failed seed.
-  auto stored = admin_password_stored_form();
+  StoredForm stored = fail("written later");
+  if (!later) stored = early ? early->get() : hash_password(settings().initial_admin_password);
 
   auto users = conn.query_int("SELECT COUNT(*) FROM users");
   if (stored && (!users || *users == 0))
@@ -88,9 +104,21 @@ void seed(db::Connection& conn) {
         conn,
         "INSERT OR IGNORE INTO users (username, password_hash, role) VALUES ('admin', ?1, 'admin')",
         {std::string_view(*stored)});
-    run_tolerant(conn, "UPDATE users SET password_hash = ?1 WHERE username = 'admin'",
-                 {std::string_view(*stored)});
+    run_tolerant(conn, kSetAdminPassword, {std::string_view(*stored)});
+    trace_startup("admin-password-written");
   }
+}
+
+void write_admin_password(DbState& state, const std::shared_future<StoredForm>& hash) {
+  const StoredForm& stored = hash.get();
+  if (stored)
+    if (auto db = state.lock()) {
+      run_tolerant(db->conn(), kSetAdminPassword, {std::string_view(*stored)});
+      trace_startup("admin-password-written");
+    }
+  std::lock_guard lock(early_hash().mutex);
+  early_hash().pending.reset();
+  early_hash().written_cv.notify_all();
 }
 
 }  // namespace
@@ -108,6 +136,25 @@ void start_admin_password_hash() {
   }
   std::lock_guard lock(early_hash().mutex);
   early_hash().result = std::move(result);
+}
+
+void write_pending_admin_password(DbState& state) {
+  std::optional<std::shared_future<StoredForm>> pending;
+  {
+    std::lock_guard lock(early_hash().mutex);
+    pending = early_hash().pending;
+  }
+  if (!pending) return;
+  try {
+    std::thread([&state, hash = *pending] { write_admin_password(state, hash); }).detach();
+  } catch (const std::system_error&) {
+    write_admin_password(state, *pending);
+  }
+}
+
+void await_admin_password() {
+  std::unique_lock lock(early_hash().mutex);
+  early_hash().written_cv.wait(lock, [] { return !early_hash().pending; });
 }
 
 CommandResult<std::filesystem::path> user_app_data_dir(const std::string& identifier) {
