@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "lib/allocator.h"
+#include "lib/startup_trace.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_pages.h"
 #include "shell/window.h"
@@ -74,14 +75,20 @@ CommandResult<void> setup_app(const AppHandle& app) {
   // under way: what a copy left in progress is a leftover.
   tidy_backups_folder(*app);
   app->manage_state(std::make_unique<DbState>(std::move(*conn)));
+  // Only the users commands wait for it; the rest run at once.
+  write_pending_admin_password(*app->lookup_managed_state<DbState>());
   return {};
 }
 
 int main() {
+  trace_startup("main");
   // Everything the process creates (the data folder, the database, backup
   // folders) is its user's alone.
   ::umask(077);
   tune_allocator();
+  // Argon2id takes longer than the database's whole preparation: under way
+  // now, it is ready by the time the seeds write it.
+  start_admin_password_hash();
   try {
     AppBuilder builder = new_app_builder();
     builder.setup = setup_app;
@@ -89,6 +96,7 @@ int main() {
     add_plugin(builder, build_opener_plugin(true));
     builder.command_handler = dispatch_command;
     AppContext context = build_context_on_thread(embedded_page_table());
+    trace_startup("context-built");
     // Returns when the window is closed, or at once when this account's
     // application was already running and has been brought forward.
     auto r = run_app(std::move(builder), std::move(context));

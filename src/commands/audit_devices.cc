@@ -1,5 +1,6 @@
 #include "commands/audit_devices.h"
 
+#include "lib/startup_trace.h"
 #include "records/record_reader.h"
 
 void add_audit_row(db::Connection& conn, AuditAction action, std::string_view details) {
@@ -52,6 +53,7 @@ CommandResult<void> register_device(DbState& state, std::string device_id, std::
       "CURRENT_TIMESTAMP",
       {std::string_view(device_id), std::string_view(user_agent)});
   if (!r) return fail(std::move(r.error()));
+  trace_startup("device-registered");
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "commands/audit_devices.h"
+#include "db/database.h"
 #include "db/password.h"
 #include "records/record_reader.h"
 #include "records/vocabulary.h"
@@ -21,6 +22,7 @@ CommandResult<User> read_user(const db::Row& row) {
 }  // namespace
 
 CommandResult<User> login_user(DbState& state, std::string username, std::string password) {
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
 
@@ -57,6 +59,7 @@ CommandResult<User> login_user(DbState& state, std::string username, std::string
 }
 
 CommandResult<std::vector<User>> get_users(DbState& state) {
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   std::vector<User> users;
@@ -77,6 +80,7 @@ CommandResult<int64_t> create_user(DbState& state, std::string username, std::st
   // The slow hash is computed before the lock is taken, so other commands
   // do not wait for it.
   auto stored = hash_password(password);
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   if (!stored) return fail(std::move(stored.error()));
@@ -100,6 +104,7 @@ CommandResult<void> update_user(DbState& state, int64_t id, std::string username
   bool keep_password = !password || password->empty();
   CommandResult<std::string> stored =
       keep_password ? CommandResult<std::string>(std::string()) : hash_password(*password);
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   CommandResult<int64_t> r;
@@ -124,6 +129,7 @@ CommandResult<void> update_user(DbState& state, int64_t id, std::string username
 }
 
 CommandResult<void> update_user_salary(DbState& state, int64_t id, int64_t base_salary) {
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   auto r = (*db)->execute("UPDATE users SET base_salary = ?1 WHERE id = ?2", {base_salary, id});
@@ -134,6 +140,7 @@ CommandResult<void> update_user_salary(DbState& state, int64_t id, int64_t base_
 }
 
 CommandResult<void> delete_user(DbState& state, int64_t id) {
+  await_admin_password();
   auto db = state.lock();
   if (!db) return fail(std::move(db.error()));
   // A count that cannot be read does not block the delete; the foreign key

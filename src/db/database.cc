@@ -3,12 +3,21 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
+#include "db/db_state.h"
 #include "db/password.h"
 #include "db/schema.h"
 #include "lib/settings.h"
+#include "lib/startup_trace.h"
 
 namespace {
 
@@ -32,11 +41,49 @@ constexpr DefaultService kDefaultServices[] = {
     {"A4 Laminatsiya", 3000},   {"Pereplyot (Prujina)", 15000},
 };
 
+using StoredForm = CommandResult<std::string>;
+
+constexpr const char* kSetAdminPassword =
+    "UPDATE users SET password_hash = ?1 WHERE username = 'admin'";
+
+struct EarlyHash {
+  std::mutex mutex;
+  std::condition_variable written_cv;
+  std::optional<std::shared_future<StoredForm>> result;   // started, not yet taken
+  std::optional<std::shared_future<StoredForm>> pending;  // taken, its write still to come
+};
+
+// Never destroyed: the hashing thread may still run when the process ends.
+EarlyHash& early_hash() {
+  static EarlyHash* e = new EarlyHash;
+  return *e;
+}
+
+bool arrived(const std::shared_future<StoredForm>& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 void seed(db::Connection& conn) {
+  std::optional<std::shared_future<StoredForm>> early;
+  {
+    std::lock_guard lock(early_hash().mutex);
+    early.swap(early_hash().result);  // taken once: a later start hashes anew
+  }
+  // With the account there, the password's write is all the three
+  // administrator seeds still do (the two inserts find it): it can follow
+  // when its hash arrives, the users commands waiting for it meanwhile.
+  auto admins = conn.query_int("SELECT COUNT(*) FROM users WHERE username = 'admin'");
+  bool later = early && !arrived(*early) && admins && *admins > 0;
+  if (later) {
+    std::lock_guard lock(early_hash().mutex);
+    early_hash().pending = early;
+  }
+
   // One stored form per start, shared by the three writes of the
   // administrator's password. Should hashing itself fail, the seeds that
   // need it are skipped like any other failed seed.
-  auto stored = hash_password(settings().initial_admin_password);
+  StoredForm stored = fail("written later");
+  if (!later) stored = early ? early->get() : hash_password(settings().initial_admin_password);
 
   auto users = conn.query_int("SELECT COUNT(*) FROM users");
   if (stored && (!users || *users == 0))
@@ -57,12 +104,58 @@ void seed(db::Connection& conn) {
         conn,
         "INSERT OR IGNORE INTO users (username, password_hash, role) VALUES ('admin', ?1, 'admin')",
         {std::string_view(*stored)});
-    run_tolerant(conn, "UPDATE users SET password_hash = ?1 WHERE username = 'admin'",
-                 {std::string_view(*stored)});
+    run_tolerant(conn, kSetAdminPassword, {std::string_view(*stored)});
+    trace_startup("admin-password-written");
   }
 }
 
+void write_admin_password(DbState& state, const std::shared_future<StoredForm>& hash) {
+  const StoredForm& stored = hash.get();
+  if (stored)
+    if (auto db = state.lock()) {
+      run_tolerant(db->conn(), kSetAdminPassword, {std::string_view(*stored)});
+      trace_startup("admin-password-written");
+    }
+  std::lock_guard lock(early_hash().mutex);
+  early_hash().pending.reset();
+  early_hash().written_cv.notify_all();
+}
+
 }  // namespace
+
+void start_admin_password_hash() {
+  auto promise = std::make_shared<std::promise<StoredForm>>();
+  std::shared_future<StoredForm> result = promise->get_future().share();
+  try {
+    std::thread([promise, password = settings().initial_admin_password] {
+      promise->set_value(hash_password(password));
+      trace_startup("admin-password-hashed");
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread: the seed hashes it itself
+  }
+  std::lock_guard lock(early_hash().mutex);
+  early_hash().result = std::move(result);
+}
+
+void write_pending_admin_password(DbState& state) {
+  std::optional<std::shared_future<StoredForm>> pending;
+  {
+    std::lock_guard lock(early_hash().mutex);
+    pending = early_hash().pending;
+  }
+  if (!pending) return;
+  try {
+    std::thread([&state, hash = *pending] { write_admin_password(state, hash); }).detach();
+  } catch (const std::system_error&) {
+    write_admin_password(state, *pending);
+  }
+}
+
+void await_admin_password() {
+  std::unique_lock lock(early_hash().mutex);
+  early_hash().written_cv.wait(lock, [] { return !early_hash().pending; });
+}
 
 CommandResult<std::filesystem::path> user_app_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -84,10 +177,13 @@ CommandResult<db::Connection> open_and_prepare(const std::filesystem::path& path
   }
   auto conn = db::Connection::open(path);
   if (!conn) return fail(std::move(conn.error()));
+  trace_startup("db-opened");
   if (auto r = conn->execute_batch(kSchemaBatch); !r) return fail(std::move(r.error()));
   for (const char* sql : kMigrations) run_tolerant(*conn, sql);
   for (const char* sql : kSpeedIndexes) run_tolerant(*conn, sql);
+  trace_startup("db-migrated");
   seed(*conn);
+  trace_startup("db-seeded");
   return conn;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "db/connection.h"
+#include "db/db_state.h"
 #include "lib/app_handle.h"
 #include "lib/command_result.h"
 
@@ -30,6 +31,26 @@ CommandResult<db::Connection> init_database(const App& app);
 // "PRAGMA quick_check" must answer "ok". The error is SQLite's text or the
 // check's first finding.
 CommandResult<void> quick_check_file(const std::filesystem::path& path);
+
+// Starts computing the stored form of the initial administrator password
+// on a thread of its own, so that Argon2id (a tenth of a second and more)
+// runs beside the window's start instead of inside the database's. The
+// next init_database or open_and_prepare takes it; one that finds none
+// started (or a later one: each start writes a new salt) hashes then.
+// When the hash has not arrived by then and the account "admin" exists,
+// its password's write is left to write_pending_admin_password.
+void start_admin_password_hash();
+
+// Writes the administrator's password that the preparation left for later
+// on `state`'s connection, under its lock, on a thread of its own once the
+// hash arrives. Call once `state` holds the prepared connection; `state`
+// must outlive the write. Does nothing when nothing was left.
+void write_pending_admin_password(DbState& state);
+
+// Returns once no administrator password is waiting to be written: the
+// users commands call it first, so that none sees the password or the
+// account as they were before this start.
+void await_admin_password();
 
 // This platform's per-user application-data folder joined with
 // `identifier`: $XDG_DATA_HOME, else $HOME/.local/share. Fails when

@@ -1,5 +1,6 @@
 #include "shell/app_setup.h"
 
+#include "lib/startup_trace.h"
 #include "shell/bridge.h"
 #include "shell/window.h"
 
@@ -25,6 +26,7 @@ void setup_finished(Shell& shell, CommandResult<void> result) {
 void start_setup(Shell& shell) {
   shell.setup_thread = std::thread([&shell] {
     auto r = shell.builder.setup(shell.app);
+    trace_startup("setup-done");
     if (r)
       shell.server->set_ready();
     else

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "lib/json_depth.h"
+#include "lib/startup_trace.h"
 #include "shell/http_service.h"
 
 namespace rpc_text {
@@ -175,7 +176,10 @@ std::optional<HttpAnswer> LocalServer::screen(const HttpHead& head) const {
 
 std::optional<HttpAnswer> LocalServer::serve(HttpRequest& request, const HttpResponder& responder) {
   const HttpHead& head = request.head;
-  if (head.path != "/api/rpc") return page_answer(pages_, head.path, head.field("accept-encoding"));
+  if (head.path != "/api/rpc") {
+    trace_startup("first-page-request");
+    return page_answer(pages_, head.path, head.field("accept-encoding"));
+  }
   if (head.method == "OPTIONS") {
     // Our own origin never needs a preflight; answer it all the same.
     HttpAnswer a;
@@ -186,6 +190,7 @@ std::optional<HttpAnswer> LocalServer::serve(HttpRequest& request, const HttpRes
     return a;
   }
   if (json_nesting_exceeds(request.body)) return refusal(400, rpc_text::kTooDeep);
+  trace_startup("first-command");
   start_command(std::move(request.body), responder);
   return std::nullopt;
 }

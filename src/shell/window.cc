@@ -11,6 +11,7 @@
 
 #include "db/database.h"
 #include "lib/settings.h"
+#include "lib/startup_trace.h"
 #include "lib/task_runtime.h"
 #include "shell/account_port.h"
 #include "shell/app_setup.h"
@@ -37,6 +38,11 @@ void delete_fn(gpointer data) { delete static_cast<std::function<void()>*>(data)
 void on_view_close(WebKitWebView*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   if (GtkWidget* w = shell.window.get()) gtk_widget_destroy(w);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) trace_startup("page-committed");
+  if (event == WEBKIT_LOAD_FINISHED) trace_startup("page-loaded");
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
@@ -111,8 +117,10 @@ CommandResult<void> bind_port(Shell& shell) {
   return bound;
 }
 
-// The first activation: binds the port, creates window "main", serves the
-// pages and starts the setup hook.
+// The first activation: binds the port and serves the pages, creates
+// window "main" and starts the setup hook, then starts the page loading
+// before the window is dressed and shown, so that the web process, the
+// database and the window come up side by side.
 CommandResult<void> open_window(Shell& shell) {
   const WindowConfig& wc = *shell.window_config;
   std::string identifier = shell.context.identifier;
@@ -122,8 +130,17 @@ CommandResult<void> open_window(Shell& shell) {
   shell.server =
       std::make_unique<LocalServer>(shell.context.pages, shell.app, shell.builder.command_handler);
   if (auto bound = bind_port(shell); !bound) return fail(bound.error());
-  bool automation = automation_requested();
+  // Listening before the view exists: a command that comes before the
+  // database is ready waits for it.
+  if (auto started = shell.server->start(); !started) return fail(started.error());
+  trace_startup("server-listening");
 
+  shell.window.own(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* w = GTK_WINDOW(shell.window.get());
+  g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
+  start_setup(shell);
+
+  bool automation = automation_requested();
   // The default context, as a plain WebKitGTK program uses it.
   GObjectRef<WebKitWebContext> web_context(
       WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default())));
@@ -161,11 +178,13 @@ CommandResult<void> open_window(Shell& shell) {
   if (!has_gpu_render_node())
     webkit_settings_set_hardware_acceleration_policy(ws, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   offer_a4_without_margins(shell.view);
   reload_after_crashes(shell);
+  trace_startup("view-created");
+  webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
+  trace_startup("load-started");
 
-  shell.window.own(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  GtkWindow* w = GTK_WINDOW(shell.window.get());
   gtk_application_add_window(shell.application.get(), w);
   gtk_window_set_title(w, wc.title.c_str());
   gtk_window_set_default_size(w, static_cast<int>(wc.width), static_cast<int>(wc.height));
@@ -178,12 +197,8 @@ CommandResult<void> open_window(Shell& shell) {
   if (wc.maximized) gtk_window_maximize(w);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(shell.view));
   answer_script_dialogs(shell.view, w);
-  g_signal_connect(w, "destroy", G_CALLBACK(on_window_destroy), &shell);
   if (wc.visible) gtk_widget_show_all(GTK_WIDGET(w));
-
-  if (auto started = shell.server->start(); !started) return fail(started.error());
-  webkit_web_view_load_uri(shell.view, (shell.pages_origin + wc.url).c_str());
-  start_setup(shell);
+  trace_startup("window-built");
   return {};
 }
 
@@ -192,6 +207,7 @@ CommandResult<void> open_window(Shell& shell) {
 // minimised window is restored).
 void on_activate(GApplication* application, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
+  trace_startup("activated");
   if (shell.window.get() != nullptr) {
     gtk_window_present(GTK_WINDOW(shell.window.get()));
     return;
@@ -208,6 +224,7 @@ void on_activate(GApplication* application, gpointer data) {
 CommandResult<void> run_app(AppBuilder builder, AppContext context) {
   if (context.windows.empty()) return fail("the application context has no window");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open display");
+  trace_startup("gtk-ready");
 
   Shell shell;
   shell.builder = std::move(builder);

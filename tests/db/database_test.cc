@@ -12,6 +12,8 @@
 #include "db/schema.h"
 #include "support/test_app.h"
 
+using nlohmann::json;
+
 namespace {
 
 // "table: col col col" for every table but SQLite's own, in name order.
@@ -104,6 +106,46 @@ TEST(Database, SecondStartAddsNoRowAndRehashesTheAdminPassword) {
   std::string second_hash = stored_admin_hash(t);
   EXPECT_NE(first_hash, second_hash);  // a new salt
   EXPECT_TRUE(verify_password(second_hash, "tulip482"));
+}
+
+TEST(Database, AdminPasswordHashedAheadIsWaitedForAndTakenByOneStartOnly) {
+  TempDir dir;
+  start_admin_password_hash();
+  // Opened at once: the seeds are ready long before Argon2id is.
+  TestApp t(dir.path());
+  Reply r = t.call("login_user", R"({"username":"admin","passwordHash":"tulip482"})");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.value()["username"], "admin");
+  std::string early = stored_admin_hash(t);
+  EXPECT_TRUE(early.starts_with("$argon2id$")) << early;
+
+  // The next start (none hashed ahead for it) writes a salt of its own.
+  TestApp again(dir.path());
+  std::string next = stored_admin_hash(again);
+  EXPECT_NE(next, early);
+  EXPECT_TRUE(verify_password(next, "tulip482"));
+}
+
+TEST(Database, AdminPasswordWrittenAfterTheStartIsAwaitedByTheUsersCommands) {
+  TempDir dir;
+  {
+    TestApp t(dir.path());
+    ASSERT_TRUE(t.call("update_user", R"({"id":1,"username":"admin","passwordHash":"eski-parol",)"
+                                      R"("role":"admin","baseSalary":0})")
+                    .resolved);
+  }
+  start_admin_password_hash();
+  // The account is there, so the start leaves the password's write until
+  // the hash arrives; the sign-ins come before it does.
+  TestApp t(dir.path());
+  auto login = [&](const char* password) {
+    return t.call("login_user", json{{"username", "admin"}, {"passwordHash", password}}.dump());
+  };
+  EXPECT_EQ(login("eski-parol").error(), "Noto'g'ri login yoki parol");
+  Reply r = login("tulip482");
+  ASSERT_TRUE(r.resolved) << r.json;
+  EXPECT_EQ(r.value()["id"], 1);
+  EXPECT_TRUE(stored_admin_hash(t).starts_with("$argon2id$"));
 }
 
 TEST(Database, AdminPasswordAndAccountComeBackAtEveryStart) {

@@ -29,6 +29,8 @@ std::string Reply::error() const {
   return v.is_string() ? v.get<std::string>() : json;
 }
 
+TestApp::AwaitAdminPassword::~AwaitAdminPassword() { await_admin_password(); }
+
 TestApp::TestApp() : temp_(std::in_place) { open(temp_->path()); }
 
 TestApp::TestApp(const std::filesystem::path& data_dir) { open(data_dir); }
@@ -41,6 +43,7 @@ void TestApp::open(const std::filesystem::path& data_dir) {
   auto conn = init_database(*app_);
   if (!conn) throw std::runtime_error("init_database: " + conn.error());
   app_->manage_state(std::make_unique<DbState>(std::move(*conn)));
+  write_pending_admin_password(state());
 }
 
 Reply TestApp::call(const std::string& name, const std::optional<std::string>& args,

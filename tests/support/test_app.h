@@ -6,14 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "lib/app_handle.h"
 #include "db/connection.h"
 #include "db/db_state.h"
+#include "lib/app_handle.h"
 
 // A temporary folder removed with its contents at the end of the test.
 class TempDir {
@@ -66,6 +65,11 @@ class TestApp {
   std::optional<TempDir> temp_;
   std::filesystem::path data_dir_;
   AppHandle app_;
+  // Destroyed before app_: an administrator password still to be written
+  // on this state is written first.
+  struct AwaitAdminPassword {
+    ~AwaitAdminPassword();
+  } await_admin_password_;
 };
 
 #endif  // BROVAN_TESTS_SUPPORT_TEST_APP_H_

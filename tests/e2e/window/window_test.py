@@ -702,6 +702,43 @@ class WindowTest(unittest.TestCase):
         finally:
             run.stop()
 
+    def test_admin_signs_in_with_the_initial_password_from_the_first_answer(self):
+        # The password's hash is made beside the window's start. A sign-in
+        # sent from the moment the port listens must find it, and after a
+        # start with another initial password only that one works.
+        data_home = tempfile.mkdtemp(prefix="brovan-e2e-")
+        try:
+            for password, old in (("tulip482", None), ("kalit734", "tulip482")):
+                run = Run(data_home=data_home,
+                          env_extra={"BROVAN_INITIAL_ADMIN_PASSWORD": password}).start()
+                try:
+                    def sign_in(text):
+                        return run.rpc("login_user", {"username": "admin", "passwordHash": text})
+
+                    def first_answer():
+                        try:
+                            return sign_in(password)
+                        except OSError:  # not listening yet
+                            return None
+
+                    status, reply = wait_for(first_answer, step=0.005, what="the first answer")
+                    self.assertEqual(status, 200)
+                    self.assertTrue(reply["success"], reply)
+                    self.assertEqual((reply["data"]["username"], reply["data"]["role"]),
+                                     ("admin", "admin"))
+                    if old:
+                        self.assertEqual(sign_in(old), (200, {
+                            "success": False, "error": "Noto'g'ri login yoki parol"}))
+                    with sqlite3.connect(run.db_path) as db:
+                        stored = db.execute("SELECT password_hash FROM users "
+                                            "WHERE username = 'admin'").fetchone()[0]
+                    self.assertTrue(stored.startswith("$argon2id$"), stored)
+                    self.assertNotIn(password, stored)
+                finally:
+                    run.stop()
+        finally:
+            shutil.rmtree(data_home, ignore_errors=True)
+
     def test_print_dialog_over_the_window(self):
         """A payment at the desk prints its receipt: 500 ms later the page calls
         window.print(), which must open GTK's print dialog, modal on the window,
