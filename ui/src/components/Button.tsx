@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type ButtonHTMLAttributes, type MouseEvent } from "react";
+import { useLayoutEffect, useRef, useState, type ComponentPropsWithRef, type MouseEvent } from "react";
 import { lastStepSpot, noteStep, pointerNow, takesStep, type Spot } from "./clickGuard";
 
 /** The page's button colours: the one place each is written. "plain" leaves them to the caller (tabs, icons, rows). */
@@ -19,7 +19,7 @@ export const focusRing =
 /** The shape of the buttons at a dialog's foot (padding, rounding, weight, the disabled look). */
 export const dialogButtonShape = "rounded-xl py-2.5 font-semibold transition-colors disabled:cursor-not-allowed disabled:opacity-50";
 
-interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "onClick"> {
+interface ButtonProps extends Omit<ComponentPropsWithRef<"button">, "onClick"> {
   variant?: ButtonVariant;
   /** Shape and layout: padding, width, rounding, type, the disabled look. */
   className?: string;

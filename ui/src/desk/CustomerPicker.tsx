@@ -4,6 +4,7 @@ import { useListWindow } from "../components/useListWindow";
 import type { Customer } from "../lib/records";
 import { layer } from "../lib/layers";
 import { Button } from "../components/Button";
+import { Input } from "../components/Field";
 
 export interface CustomerPickerTexts {
   label: string;
@@ -166,13 +167,14 @@ export function CustomerPicker(props: CustomerPickerProps) {
   });
 
   const addLink = (
-    <button
+    <Button
+      variant="plain"
       type="button"
       onClick={onAdd}
       className="flex items-center gap-1 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
     >
       <Plus className="h-4 w-4" /> Yangi qo'shish
-    </button>
+    </Button>
   );
 
   return (
@@ -185,7 +187,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
         <div ref={box} className="relative flex-1" data-testid="customer-picker" onBlur={focusLeaves}>
           <div
             onClick={openList}
-            className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 dark:border-slate-600 dark:bg-slate-900"
+            className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 focus-within:border-indigo-400 focus-within:ring-2 focus-within:ring-indigo-500/40 dark:border-slate-600 dark:bg-slate-900"
           >
             <UserIcon className="h-4 w-4 shrink-0 text-slate-500 dark:text-slate-400" />
             <input
@@ -203,7 +205,8 @@ export function CustomerPicker(props: CustomerPickerProps) {
               className="min-w-0 flex-1 bg-transparent text-sm text-slate-900 outline-none dark:text-white"
             />
             {selected && !open && (
-              <button
+              <Button
+                variant="plain"
                 type="button"
                 aria-label="Tozalash"
                 onClick={(e) => {
@@ -214,7 +217,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
                 className="text-slate-500 hover:text-rose-500 dark:text-slate-400"
               >
                 <X className="h-4 w-4" />
-              </button>
+              </Button>
             )}
             <ChevronDown className="h-4 w-4 shrink-0 text-slate-500 dark:text-slate-400" />
           </div>
@@ -227,7 +230,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
               className={`absolute left-0 right-0 top-full ${layer.popover} mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800`}
             >
               <div className="border-b border-slate-100 p-2 dark:border-slate-700">
-                <input
+                <Input
                   ref={searchField}
                   type="text"
                   aria-label="Qidirish"
@@ -235,7 +238,8 @@ export function CustomerPicker(props: CustomerPickerProps) {
                   value={search}
                   placeholder="Qidirish..."
                   onChange={(e) => onSearch(e.target.value)}
-                  className="w-full rounded-lg border border-slate-200 bg-slate-50 px-2 py-1.5 text-sm outline-none dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+                  shape="rounded-lg px-2 py-1.5 text-sm"
+                  className="w-full"
                 />
               </div>
               {matches.length === 0 ? (

@@ -9,6 +9,7 @@ import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 
 import { DEFAULT_PAYMENT_METHOD, PAYMENT_METHODS, type PaymentMethod } from "../lib/vocabulary";
+import { Select } from "../components/Field";
 
 export { PAYMENT_METHODS, type PaymentMethod } from "../lib/vocabulary";
 
@@ -88,22 +89,22 @@ export function DebtPaymentModal(props: DebtPaymentModalProps) {
           onChange={setAmount}
           onEnter={() => void pay()}
           className="mt-1"
-          inputClassName="w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+          inputClassName="w-full"
         />
       </label>
       <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
         To'lov turi
-        <select
+        <Select
           value={type}
           onChange={(event) => setType(event.target.value as PaymentMethod)}
-          className="mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+          className="mt-1 w-full"
         >
           {PAYMENT_METHODS.map((method) => (
             <option key={method} value={method}>
               {method}
             </option>
           ))}
-        </select>
+        </Select>
       </label>
       <DialogActions onCancel={onClose} onConfirm={() => void pay()} confirmLabel="To'lash" disabled={!payable || flight.busy} />
     </DialogFrame>

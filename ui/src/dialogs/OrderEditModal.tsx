@@ -8,6 +8,7 @@ import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 import { Backdrop } from "./Backdrop";
+import { Input, Select, TextArea, fieldLook } from "../components/Field";
 
 interface OrderEditModalProps {
   orderId: number;
@@ -105,9 +106,6 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       onSaved();
     });
 
-  const fieldLook =
-    "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
-  const field = `w-full ${fieldLook}`;
   const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
   return (
@@ -120,17 +118,17 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       <div className="space-y-4">
         <label className="block">
           <span className={label}>Mijoz</span>
-          <select
+          <Select
             value={String(order.customer_id)}
             onChange={(e) => change({ customer_id: Number(e.target.value) })}
-            className={field}
+            className="w-full"
           >
             {customers.map((c) => (
               <option key={c.id} value={String(c.id)}>
                 {c.name}
               </option>
             ))}
-          </select>
+          </Select>
         </label>
         <label className="block">
           <span className={label}>Muddat</span>
@@ -141,16 +139,16 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
               change({ deadline });
               setDeadlineIncomplete(incomplete);
             }}
-            inputClassName={field}
+            inputClassName={`w-full ${fieldLook()}`}
           />
         </label>
         <label className="block">
           <span className={label}>Izoh / Topshiriq</span>
-          <textarea
+          <TextArea
             rows={3}
             value={order.task_description ?? ""}
             onChange={(e) => change({ task_description: e.target.value })}
-            className={field}
+            className="w-full"
           />
         </label>
         <div>
@@ -158,12 +156,12 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
           <div className="space-y-2" data-testid="edit-items">
             {order.items.map((item, i) => (
               <div key={item.id ?? i} className="flex items-start gap-2">
-                <input
+                <Input
                   type="text"
                   aria-label="Xizmat nomi"
                   value={item.custom_name || item.service_name || ""}
                   onChange={(e) => changeItem(i, { custom_name: e.target.value })}
-                  className={`${fieldLook} min-w-0 flex-1`}
+                  className="min-w-0 flex-1"
                 />
                 <AmountField
                   ariaLabel="Miqdor"
@@ -171,14 +169,14 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
                   value={texts[i]?.quantity ?? ""}
                   onChange={(text) => typeItem(i, "quantity", text)}
                   className="w-24 shrink-0"
-                  inputClassName={`${fieldLook} w-full`}
+                  inputClassName="w-full"
                 />
                 <AmountField
                   ariaLabel="Narx"
                   value={texts[i]?.price ?? ""}
                   onChange={(text) => typeItem(i, "price", text)}
                   className="w-36 shrink-0"
-                  inputClassName={`${fieldLook} w-full`}
+                  inputClassName="w-full"
                 />
               </div>
             ))}

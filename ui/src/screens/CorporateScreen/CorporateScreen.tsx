@@ -29,6 +29,7 @@ import { afterSave } from "../../print/contractData";
 import { PrintBlock } from "../../print/PrintBlock";
 import type { ScreenProps } from "../../shell/ScreenArea";
 import { APPROVAL_QUESTION, approvalArguments, canApprove } from "./approval";
+import { Button } from "../../components/Button";
 
 const quickAddTexts: QuickAddTexts = {
   heading: "Yangi korxona qo'shish",
@@ -44,7 +45,7 @@ const corporateAmounts: AmountColumns = {
   debt: (row) => grouped(row.debt_amount ?? 0),
 };
 
-const textButton = "rounded-lg px-2 py-1 text-xs font-semibold text-white disabled:cursor-not-allowed disabled:opacity-50";
+const textButton = "rounded-lg px-2 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-50";
 
 /**
  * The corporate desk: orders for companies, payments against each row's debt,
@@ -139,20 +140,21 @@ export function CorporateScreen({ user }: ScreenProps) {
             <RowButton title="Shartnomani Pechat Qilish" icon={rowIcons.print} tone="slate" onClick={() => void print.printFromList(row.id)} />
             <RowButton title="Tahrirlash" icon={rowIcons.edit} tone="indigo" onClick={() => actions.edit(row.id)} />
             {rowDebt(row) > 0 && (
-              <button type="button" onClick={() => payment.open(row)} className={`${textButton} bg-emerald-700 hover:bg-emerald-800`}>
+              <Button variant="success" type="button" onClick={() => payment.open(row)} className={textButton}>
                 To'lov
-              </button>
+              </Button>
             )}
             {canApprove(row.status, user.role) && (
-              <button
+              <Button
+                variant="primary"
                 type="button"
                 title="To'lovni avtomatik yopish va ishga tushirish"
                 disabled={approval.busy}
                 onClick={() => void approve(row)}
-                className={`${textButton} bg-indigo-600 hover:bg-indigo-700`}
+                className={textButton}
               >
                 Tasdiqlash
-              </button>
+              </Button>
             )}
             <WorkflowRowButtons row={row} role={user.role} actions={actions} />
           </>

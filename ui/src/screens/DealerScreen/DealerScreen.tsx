@@ -7,7 +7,6 @@ import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
 import { CustomerPicker } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
 import { AmountField } from "../../components/AmountField";
-import { fieldClass } from "../../desk/ItemEntry";
 import { OrderExtras } from "../../desk/OrderExtras";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
@@ -28,6 +27,7 @@ import type { ScreenProps } from "../../shell/ScreenArea";
 import { DealerCart } from "./DealerCart";
 import { addDealerLine, dealerOrderArguments, type CurrencyCode, type DealerCartLine, type DealerEntry } from "./dealerCart";
 import { DealerItemEntry } from "./DealerItemEntry";
+import { Button } from "../../components/Button";
 
 const quickAddTexts: QuickAddTexts = {
   heading: "Yangi Mijoz",
@@ -138,19 +138,19 @@ export function DealerScreen({ user }: ScreenProps) {
             <p className="text-sm text-slate-500 dark:text-slate-400">Dilerlar uchun maxsus tovarlar va hisob-kitoblar</p>
           </div>
           <div className="flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="group" aria-label="Valyuta">
-            <button type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
+            <Button variant="plain" type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
               So'm
-            </button>
-            <button type="button" aria-pressed={currency === "USD"} onClick={() => setCurrency("USD")} className={switchButton(currency === "USD")}>
+            </Button>
+            <Button variant="plain" type="button" aria-pressed={currency === "USD"} onClick={() => setCurrency("USD")} className={switchButton(currency === "USD")}>
               USD ($)
-            </button>
+            </Button>
           </div>
         </div>
         <div className="space-y-4">
           {currency === "USD" && (
             <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
               Dollor kursi (1$ uchun):
-              <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName={fieldClass} />
+              <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName="w-full" />
               {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
               <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
                 {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
@@ -185,13 +185,14 @@ export function DealerScreen({ user }: ScreenProps) {
         actions={(row) => (
           <>
             {rowDebt(row) > 0 && (
-              <button
+              <Button
+                variant="success"
                 type="button"
                 onClick={() => payment.open(row)}
-                className="rounded-lg bg-emerald-700 px-2 py-1 text-xs font-semibold text-white hover:bg-emerald-800"
+                className="rounded-lg px-2 py-1 text-xs font-semibold"
               >
                 To'lov
-              </button>
+              </Button>
             )}
             <WorkflowRowButtons row={row} role={user.role} actions={actions} />
           </>
