@@ -22,6 +22,13 @@ export const posAmounts: AmountColumns = {
   debt: (row) => grouped(row.debt_amount ?? 0),
 };
 
+/** The corporate and dealer desks' columns: "Jami" without a currency word; paid and debt as at the point of sale. */
+export const companyAmounts: AmountColumns = {
+  ...posAmounts,
+  totalLabel: "Jami",
+  total: (row) => grouped(row.total_amount),
+};
+
 interface ActiveOrdersListProps {
   heading: string;
   orders: OrderSummary[];

@@ -1,15 +1,13 @@
 import { Building2 } from "lucide-react";
 import { useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
-import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
-import { mergeLine, sameService, type CartLine } from "../../desk/cart";
-import { CartTable, CartTotal } from "../../desk/CartTable";
+import { ActiveOrdersList, companyAmounts } from "../../desk/ActiveOrdersList";
+import type { CartLine } from "../../desk/cart";
+import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
-import { CustomerPicker } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
-import { ItemEntry } from "../../desk/ItemEntry";
-import { OrderExtras } from "../../desk/OrderExtras";
-import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
+import { DeskOrderFields } from "../../desk/DeskOrderFields";
+import { emptyTerms } from "../../desk/PaymentTerms";
 import { orderArguments, termsProblem } from "../../desk/saveOrder";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
@@ -19,7 +17,6 @@ import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
 import { SaveOrderButton } from "../../desk/SaveOrderButton";
-import { grouped } from "../../lib/format";
 import type { OrderSummary } from "../../lib/records";
 import { amountValue } from "../../lib/amount";
 import { useSingleFlight } from "../../components/useSingleFlight";
@@ -35,14 +32,6 @@ const quickAddTexts: QuickAddTexts = {
   heading: "Yangi korxona qo'shish",
   nameLabel: "Korxona nomi",
   namePlaceholder: "Korxona ismini kiriting...",
-};
-
-// "Jami" without a currency word; paid and debt as at the point of sale.
-const corporateAmounts: AmountColumns = {
-  totalLabel: "Jami",
-  total: (row) => grouped(row.total_amount),
-  paid: (row) => grouped(row.paid_amount ?? 0),
-  debt: (row) => grouped(row.debt_amount ?? 0),
 };
 
 const textButton = "rounded-lg px-2 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-50";
@@ -107,23 +96,15 @@ export function CorporateScreen({ user }: ScreenProps) {
           <p className="text-sm text-slate-500 dark:text-slate-400">To'g'ridan-to'g'ri ishga tushuvchi (avanssiz) xizmatlar</p>
         </div>
         <div className="space-y-4">
-          <CustomerPicker
-            customers={data.customers}
-            selectedId={form.customerId}
-            onSelect={form.setCustomerId}
-            search={form.search}
-            onSearch={form.setSearch}
-            texts={companyPickerTexts}
-            onAdd={quickAdd.open}
+          <DeskOrderFields
+            data={data}
+            form={form}
+            pickerTexts={companyPickerTexts}
+            onAddCustomer={quickAdd.open}
+            showUnit
+            terms={terms}
+            onTerms={setTerms}
           />
-          <ItemEntry
-            services={data.services}
-            onLine={(line) => form.setCart((c) => mergeLine(c, line, sameService))}
-            onServiceCreated={() => void load()}
-          />
-          <CartTable cart={form.cart} showUnit onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))} />
-          <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
-          <PaymentTerms value={terms} onChange={setTerms} />
           <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
             <CartTotal cart={form.cart} />
             <SaveOrderButton onSave={() => void save()} disabled={form.cart.length === 0 || form.customerId === "" || form.saving} />
@@ -134,7 +115,7 @@ export function CorporateScreen({ user }: ScreenProps) {
       <ActiveOrdersList
         heading="Faol Buyurtmalar (Yuridik)"
         orders={data.activeOrders}
-        amounts={corporateAmounts}
+        amounts={companyAmounts}
         actions={(row) => (
           <>
             <RowButton title="Shartnomani Pechat Qilish" icon={rowIcons.print} tone="slate" onClick={() => void print.printFromList(row.id)} />

@@ -1,7 +1,7 @@
 import { Building2 } from "lucide-react";
 import { useRef, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
-import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { ActiveOrdersList, companyAmounts, type AmountColumns } from "../../desk/ActiveOrdersList";
 import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
 import { CustomerPicker } from "../../desk/CustomerPicker";
@@ -17,7 +17,6 @@ import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
 import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { amountValue } from "../../lib/amount";
-import { grouped } from "../../lib/format";
 import { fetchUsdRate, FALLBACK_USD_RATE } from "../../lib/rateFeed";
 import { settings } from "../../lib/settings";
 import { afterSave } from "../../print/contractData";
@@ -38,10 +37,7 @@ const quickAddTexts: QuickAddTexts = {
 // Dollar prices became so'm in the cart, so every row's amounts are so'm; a
 // dollar order is marked beside its status instead.
 const dealerAmounts: AmountColumns = {
-  totalLabel: "Jami",
-  total: (row) => grouped(row.total_amount),
-  paid: (row) => grouped(row.paid_amount ?? 0),
-  debt: (row) => grouped(row.debt_amount ?? 0),
+  ...companyAmounts,
   statusMark: (row) => (row.currency === "USD" ? "USD" : null),
 };
 

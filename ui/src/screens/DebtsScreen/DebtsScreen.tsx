@@ -10,14 +10,12 @@ import { parseTimestamp } from "../../lib/dates";
 import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
-import { uzDate, uzDateTime } from "../../lib/uzFormat";
-import { DebtStatus } from "../../lib/vocabulary";
+import { uzDate } from "../../lib/uzFormat";
+import { DebtStatus, MANUAL_DEBT_STATUS } from "../../lib/vocabulary";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
 import { Button } from "../../components/Button";
 import { Input, Select } from "../../components/Field";
-
-const MANUAL = "Qo'lda kiritilgan";
 
 const badgeLook: Record<Badge["look"], string> = {
   closed: "bg-slate-100 text-slate-600 dark:bg-slate-700 dark:text-slate-300",
@@ -42,7 +40,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
     {
       header: "Sana",
       className: "whitespace-nowrap px-2 py-3 text-xs text-slate-600 dark:text-slate-400",
-      cell: (d) => uzDateTime(parseTimestamp(d.created_at)).slice(0, 10),
+      cell: (d) => uzDate(parseTimestamp(d.created_at)),
     },
     { header: "Buyurtma ID", className: "whitespace-nowrap px-2 py-3 font-semibold", cell: (d) => `#${d.order_id}` },
     {
@@ -100,7 +98,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
               To'lovni qayd etish
             </Button>
           )}
-          {d.status === MANUAL && (
+          {d.status === MANUAL_DEBT_STATUS && (
             <Button
               variant="plain"
               type="button"

@@ -2,14 +2,13 @@ import { ShoppingCart } from "lucide-react";
 import { useCallback, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, posAmounts } from "../../desk/ActiveOrdersList";
-import { mergeLine, sameService, type CartLine } from "../../desk/cart";
-import { CartTable, CartTotal } from "../../desk/CartTable";
-import { CustomerPicker, posPickerTexts } from "../../desk/CustomerPicker";
+import type { CartLine } from "../../desk/cart";
+import { CartTotal } from "../../desk/CartTable";
+import { posPickerTexts } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, posQuickAddTexts } from "../../desk/CustomerQuickAdd";
-import { ItemEntry } from "../../desk/ItemEntry";
-import { OrderExtras } from "../../desk/OrderExtras";
+import { DeskOrderFields } from "../../desk/DeskOrderFields";
 import { initialPanel, PaymentPanel } from "../../desk/PaymentPanel";
-import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
+import { emptyTerms } from "../../desk/PaymentTerms";
 import { orderArguments, termsProblem } from "../../desk/saveOrder";
 import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { useDeskData } from "../../desk/useDeskData";
@@ -81,23 +80,14 @@ export function PosScreen({ user }: ScreenProps) {
             Yangi Buyurtma
           </h2>
           <div className="space-y-4">
-            <CustomerPicker
-              customers={data.customers}
-              selectedId={form.customerId}
-              onSelect={form.setCustomerId}
-              search={form.search}
-              onSearch={form.setSearch}
-              texts={posPickerTexts}
-              onAdd={quickAdd.open}
+            <DeskOrderFields
+              data={data}
+              form={form}
+              pickerTexts={posPickerTexts}
+              onAddCustomer={quickAdd.open}
+              terms={terms}
+              onTerms={setTerms}
             />
-            <ItemEntry
-              services={data.services}
-              onLine={(line) => form.setCart((c) => mergeLine(c, line, sameService))}
-              onServiceCreated={() => void load()}
-            />
-            <CartTable cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))} />
-            <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
-            <PaymentTerms value={terms} onChange={setTerms} />
             <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
               <CartTotal cart={form.cart} />
               <SaveOrderButton onSave={() => void save()} disabled={form.cart.length === 0 || form.customerId === "" || form.saving} />
