@@ -3,9 +3,9 @@ import { useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, companyAmounts } from "../../desk/ActiveOrdersList";
 import type { CartLine } from "../../desk/cart";
-import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
 import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
+import { DeskCard } from "../../desk/DeskCard";
 import { DeskOrderFields } from "../../desk/DeskOrderFields";
 import { emptyTerms } from "../../desk/PaymentTerms";
 import { orderArguments, termsProblem } from "../../desk/saveOrder";
@@ -16,7 +16,6 @@ import { useQuickAdd } from "../../desk/useQuickAdd";
 import { rowIcons, RowButton, useOrderActions, WorkflowRowButtons } from "../../desk/useOrderActions";
 import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
-import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import type { OrderSummary } from "../../lib/records";
 import { amountValue } from "../../lib/amount";
 import { useSingleFlight } from "../../components/useSingleFlight";
@@ -87,30 +86,18 @@ export function CorporateScreen({ user }: ScreenProps) {
 
   return (
     <div className="min-w-0 space-y-4 lg:space-y-6">
-      <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
-        <div className="mb-4">
-          <h2 className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-            <Building2 className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-            Yuridik Buyurtmalar
-          </h2>
-          <p className="text-sm text-slate-500 dark:text-slate-400">To'g'ridan-to'g'ri ishga tushuvchi (avanssiz) xizmatlar</p>
-        </div>
-        <div className="space-y-4">
-          <DeskOrderFields
-            data={data}
-            form={form}
-            pickerTexts={companyPickerTexts}
-            onAddCustomer={quickAdd.open}
-            showUnit
-            terms={terms}
-            onTerms={setTerms}
-          />
-          <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
-            <CartTotal cart={form.cart} />
-            <SaveOrderButton onSave={() => void save()} disabled={form.cart.length === 0 || form.customerId === "" || form.saving} />
-          </div>
-        </div>
-      </section>
+      <DeskCard icon={Building2} title="Yuridik Buyurtmalar" subtitle="To'g'ridan-to'g'ri ishga tushuvchi (avanssiz) xizmatlar">
+        <DeskOrderFields
+          data={data}
+          form={form}
+          pickerTexts={companyPickerTexts}
+          onAddCustomer={quickAdd.open}
+          showUnit
+          terms={terms}
+          onTerms={setTerms}
+          onSave={() => void save()}
+        />
+      </DeskCard>
 
       <ActiveOrdersList
         heading="Faol Buyurtmalar (Yuridik)"

@@ -2,6 +2,7 @@ import { Building2 } from "lucide-react";
 import { useRef, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, companyAmounts, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { DeskCard } from "../../desk/DeskCard";
 import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
 import { CustomerPicker } from "../../desk/CustomerPicker";
@@ -124,15 +125,11 @@ export function DealerScreen({ user }: ScreenProps) {
 
   return (
     <div className="min-w-0 space-y-4 lg:space-y-6">
-      <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
-        <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
-          <div>
-            <h2 className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-              <Building2 className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-              Diller Buyurtmalari
-            </h2>
-            <p className="text-sm text-slate-500 dark:text-slate-400">Dilerlar uchun maxsus tovarlar va hisob-kitoblar</p>
-          </div>
+      <DeskCard
+        icon={Building2}
+        title="Diller Buyurtmalari"
+        subtitle="Dilerlar uchun maxsus tovarlar va hisob-kitoblar"
+        aside={
           <div className="flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="group" aria-label="Valyuta">
             <Button variant="plain" type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
               So'm
@@ -141,38 +138,37 @@ export function DealerScreen({ user }: ScreenProps) {
               USD ($)
             </Button>
           </div>
-        </div>
-        <div className="space-y-4">
-          {currency === "USD" && (
-            <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
-              Dollor kursi (1$ uchun):
-              <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName="w-full" />
-              {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
-              <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
-                {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
-              </span>
-            </label>
-          )}
-          <CustomerPicker
-            customers={data.customers}
-            selectedId={form.customerId}
-            onSelect={form.setCustomerId}
-            search={form.search}
-            onSearch={form.setSearch}
-            texts={companyPickerTexts}
-            onAdd={quickAdd.open}
-            addStyle="button"
-          />
-          <DealerItemEntry currency={currency} rate={rate} onAdd={addLine} />
-          <DealerCart cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))}>
-            <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
-            <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
-              <CartTotal cart={form.cart} />
-              <SaveOrderButton onSave={() => void save()} disabled={form.saving} />
-            </div>
-          </DealerCart>
-        </div>
-      </section>
+        }
+      >
+        {currency === "USD" && (
+          <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
+            Dollor kursi (1$ uchun):
+            <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName="w-full" />
+            {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
+            <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
+              {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
+            </span>
+          </label>
+        )}
+        <CustomerPicker
+          customers={data.customers}
+          selectedId={form.customerId}
+          onSelect={form.setCustomerId}
+          search={form.search}
+          onSearch={form.setSearch}
+          texts={companyPickerTexts}
+          onAdd={quickAdd.open}
+          addStyle="button"
+        />
+        <DealerItemEntry currency={currency} rate={rate} onAdd={addLine} />
+        <DealerCart cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))}>
+          <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
+          <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
+            <CartTotal cart={form.cart} />
+            <SaveOrderButton onSave={() => void save()} disabled={form.saving} />
+          </div>
+        </DealerCart>
+      </DeskCard>
 
       <ActiveOrdersList
         heading="Faol Buyurtmalar (Diller)"
