@@ -16,6 +16,10 @@ export default defineConfig([
       ecmaVersion: 2022,
       globals: globals.browser,
     },
+    rules: {
+      // A screen's loading runs through useEffectAfterPaint: its dependency lists are checked as useEffect's.
+      "react-hooks/exhaustive-deps": ["warn", { additionalHooks: "^useEffectAfterPaint$" }],
+    },
   },
   {
     files: ["tools/**", "vite.config.ts", "eslint.config.js"],

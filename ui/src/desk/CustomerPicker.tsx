@@ -55,8 +55,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
   const selected = customers.find((c) => String(c.id) === selectedId);
   const matches = useMemo(() => matchCustomers(customers, search), [customers, search]);
   // Rows are of one height, so the estimate is exact and nothing is measured.
-  const view = useListWindow<HTMLUListElement>({ count: matches.length, estimate: ROW_HEIGHT, viewHeight: LIST_HEIGHT });
-  const list = view.box;
+  const { box: listRef, first, last, padTop, padBottom } = useListWindow<HTMLUListElement>({ count: matches.length, estimate: ROW_HEIGHT, viewHeight: LIST_HEIGHT });
   const optionId = (index: number) => `${listId}-option-${index}`;
 
   useEffect(() => {
@@ -72,17 +71,21 @@ export function CustomerPicker(props: CustomerPickerProps) {
     return () => document.removeEventListener("mousedown", outside);
   }, [open, onSearch]);
 
-  // A new search starts at its first match.
-  useEffect(() => setActive(matches.length > 0 ? 0 : -1), [matches]);
+  // A new search starts at its first match: set while drawing, so the list never shows the old one.
+  const [searched, setSearched] = useState(matches);
+  if (searched !== matches) {
+    setSearched(matches);
+    setActive(matches.length > 0 ? 0 : -1);
+  }
 
   // The active option is kept in the list's view, so the window draws it.
   useEffect(() => {
-    const ul = list.current;
+    const ul = listRef.current;
     if (!open || !ul || active < 0) return;
     const top = active * ROW_HEIGHT;
     if (top < ul.scrollTop) ul.scrollTop = top;
     else if (top + ROW_HEIGHT > ul.scrollTop + ul.clientHeight) ul.scrollTop = top + ROW_HEIGHT - ul.clientHeight;
-  }, [active, open]);
+  }, [active, open, listRef]);
 
   const openList = () => {
     if (quietFocus.current) {
@@ -163,7 +166,6 @@ export function CustomerPicker(props: CustomerPickerProps) {
     "aria-controls": listId,
     "aria-autocomplete": "list" as const,
     "aria-activedescendant": expanded && active >= 0 && matches.length > 0 ? optionId(active) : undefined,
-    onKeyDown: keys,
   });
 
   const addLink = (
@@ -195,6 +197,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
               type="text"
               aria-label={texts.label}
               {...comboProps(open)}
+              onKeyDown={keys}
               value={open ? search : selected ? `${selected.name} (${selected.phone})` : ""}
               placeholder={texts.placeholder}
               onFocus={openList}
@@ -235,6 +238,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
                   type="text"
                   aria-label="Qidirish"
                   {...comboProps(true)}
+                  onKeyDown={keys}
                   value={search}
                   placeholder="Qidirish..."
                   onChange={(e) => onSearch(e.target.value)}
@@ -245,29 +249,29 @@ export function CustomerPicker(props: CustomerPickerProps) {
               {matches.length === 0 ? (
                 <p className="px-3 py-3 text-sm text-slate-500 dark:text-slate-400">{texts.noMatch}</p>
               ) : (
-                <ul ref={list} id={listId} role="listbox" aria-label={texts.label} className="overflow-y-auto" style={{ maxHeight: LIST_HEIGHT }}>
-                  <li aria-hidden="true" style={{ height: view.padTop }} />
-                  {matches.slice(view.first, view.last).map((c, i) => (
+                <ul ref={listRef} id={listId} role="listbox" aria-label={texts.label} className="overflow-y-auto" style={{ maxHeight: LIST_HEIGHT }}>
+                  <li aria-hidden="true" style={{ height: padTop }} />
+                  {matches.slice(first, last).map((c, i) => (
                     <li
                       key={c.id}
-                      id={optionId(view.first + i)}
+                      id={optionId(first + i)}
                       role="option"
                       aria-selected={String(c.id) === selectedId}
-                      data-active={view.first + i === active || undefined}
+                      data-active={first + i === active || undefined}
                       onClick={() => choose(c)}
-                      onMouseMove={() => setActive(view.first + i)}
+                      onMouseMove={() => setActive(first + i)}
                       style={{ height: ROW_HEIGHT }}
                       className={`flex cursor-pointer items-center justify-between gap-3 px-3 text-sm ${
                         String(c.id) === selectedId
                           ? "bg-indigo-50 text-indigo-700 dark:bg-indigo-900/40 dark:text-indigo-200"
                           : "text-slate-700 dark:text-slate-200"
-                      } ${view.first + i === active ? "outline outline-2 -outline-offset-2 outline-indigo-500 bg-slate-100 dark:bg-slate-700" : ""}`}
+                      } ${first + i === active ? "outline outline-2 -outline-offset-2 outline-indigo-500 bg-slate-100 dark:bg-slate-700" : ""}`}
                     >
                       <span className="truncate">{c.name}</span>
                       <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">{c.phone}</span>
                     </li>
                   ))}
-                  <li aria-hidden="true" style={{ height: view.padBottom }} />
+                  <li aria-hidden="true" style={{ height: padBottom }} />
                 </ul>
               )}
             </div>

@@ -1,5 +1,5 @@
 import { Wallet } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { AmountField } from "../components/AmountField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { amountValue } from "../lib/amount";
@@ -45,11 +45,16 @@ export function DebtPaymentModal(props: DebtPaymentModalProps) {
   const [type, setType] = useState<PaymentMethod>(DEFAULT_PAYMENT_METHOD);
   const flight = useSingleFlight();
 
-  useEffect(() => {
-    if (!show) return;
-    setAmount(initialAmount);
-    setType(DEFAULT_PAYMENT_METHOD);
-  }, [show, orderId, initialAmount]);
+  // Each opening (for an order and its amount) starts from the given amount and the default type, set while drawing.
+  const opening = show ? `${orderId} ${initialAmount}` : null;
+  const [openedFor, setOpenedFor] = useState<string | null>(null);
+  if (opening !== openedFor) {
+    setOpenedFor(opening);
+    if (opening !== null) {
+      setAmount(initialAmount);
+      setType(DEFAULT_PAYMENT_METHOD);
+    }
+  }
 
   if (!show) return null;
   const look = looks[variant];

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { AmountField } from "../components/AmountField";
 import { DeadlineField } from "../components/DeadlineField";
@@ -43,9 +43,20 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
   const [deadlineIncomplete, setDeadlineIncomplete] = useState(false);
   const flight = useSingleFlight();
 
+  // Another order shows "Yuklanmoqda..." from the first frame it is asked for.
+  const [loadingFor, setLoadingFor] = useState(orderId);
+  if (loadingFor !== orderId) {
+    setLoadingFor(orderId);
+    setLoading(true);
+  }
+  // onClose is the desk's, a new function on each desk render: the load reads the latest without reloading the order.
+  const close = useRef(onClose);
+  useEffect(() => {
+    close.current = onClose;
+  });
+
   useEffect(() => {
     let current = true;
-    setLoading(true);
     Promise.all([RpcClient("get_order_by_id", { orderId }), RpcClient("get_customers")])
       .then(([detail, list]) => {
         if (!current) return;
@@ -56,7 +67,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       .catch((error) => {
         if (!current) return;
         window.alert(`Xatolik: ${String(error)}`);
-        onClose();
+        close.current();
       })
       .finally(() => {
         if (current) setLoading(false);
@@ -64,7 +75,6 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
     return () => {
       current = false;
     };
-    // onClose is the desk's; a new function on each desk render must not reload the order.
   }, [orderId]);
 
   if (loading || !order) {

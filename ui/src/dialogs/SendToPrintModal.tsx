@@ -1,5 +1,5 @@
 import { Printer } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { User } from "../lib/types";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { RpcClient } from "../lib/RpcClient";
@@ -36,11 +36,16 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
   const sending = useSingleFlight();
   const adding = useSingleFlight();
 
-  useEffect(() => {
-    if (!show) return;
-    setSelected("");
-    setFormOpen(false);
-  }, [show, orderId]);
+  // Each opening for an order starts with no printer chosen and the quick-add form shut, set while drawing.
+  const opening = show ? orderId : null;
+  const [openedFor, setOpenedFor] = useState<number | null>(null);
+  if (opening !== openedFor) {
+    setOpenedFor(opening);
+    if (opening !== null) {
+      setSelected("");
+      setFormOpen(false);
+    }
+  }
 
   if (!show) return null;
 

@@ -127,10 +127,13 @@ export function DebtsScreen() {
   const saving = useSingleFlight();
   const removing = useSingleFlight();
 
+  // The clock when the list came: badges and the overdue filter read the same moment.
+  const [now, setNow] = useState(() => Date.now());
   const loadDebts = useCallback(async () => {
     try {
       const list = await RpcClient("get_debts");
       setDebts(Array.isArray(list) ? list : []);
+      setNow(Date.now());
     } catch (error) {
       window.alert(`Qarzlarni yuklashda xatolik: ${String(error)}`);
     }
@@ -143,8 +146,6 @@ export function DebtsScreen() {
       .catch((error) => console.error(error));
   }, [loadDebts]);
 
-  // The page's clock at this drawing: badges and the overdue filter read the same moment.
-  const now = Date.now();
   const shown = debts.filter((d) => matchesFilter(d, filter, now) && matchesSearch(d, search));
 
   const removeManual = (debt: Debt) =>

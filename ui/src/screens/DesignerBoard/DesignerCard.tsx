@@ -68,13 +68,13 @@ export const DesignerCard = memo(function DesignerCard({
   const drawn = shown.slice(view.first, view.last);
   // The list's box leaves the page while the card is far from the view; it comes back scrolled where it was left.
   const kept = useRef(0);
-  const { box } = view;
+  const { box: boxRef } = view;
   const listBox = useCallback(
     (element: HTMLDivElement | null) => {
-      box.current = element;
+      boxRef.current = element;
       if (element && element.scrollTop !== kept.current) element.scrollTop = kept.current;
     },
-    [box],
+    [boxRef],
   );
 
   return (

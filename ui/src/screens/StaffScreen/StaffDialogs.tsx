@@ -118,8 +118,8 @@ interface HistoryDialogProps {
 }
 
 export function HistoryDialog({ username, payments, onClose }: HistoryDialogProps) {
-  const view = useListWindow<HTMLDivElement>({ count: payments.length, estimate: 72, viewHeight: HISTORY_VIEW_HEIGHT });
-  const shown = payments.slice(view.first, view.last);
+  const { box, first, last, padTop, padBottom, measure } = useListWindow<HTMLDivElement>({ count: payments.length, estimate: 72, viewHeight: HISTORY_VIEW_HEIGHT });
+  const shown = payments.slice(first, last);
   return (
     <DialogFrame
       titleId={titleId}
@@ -132,14 +132,14 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
         <p className="py-8 text-center text-slate-500 dark:text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
       ) : (
         <div
-          ref={view.box}
+          ref={box}
           data-testid="payment-history"
           className="min-h-0 overflow-y-auto pr-1"
           style={{ maxHeight: HISTORY_VIEW_HEIGHT }}
         >
-          {view.padTop > 0 && <div aria-hidden="true" style={{ height: view.padTop }} />}
+          {padTop > 0 && <div aria-hidden="true" style={{ height: padTop }} />}
           {shown.map((p, i) => (
-            <div key={p.id} ref={view.measure} data-index={view.first + i} className="pb-2">
+            <div key={p.id} ref={measure} data-index={first + i} className="pb-2">
               <div
                 data-testid="payment-row"
                 className="flex items-center justify-between gap-3 rounded-xl border border-slate-200 p-3 dark:border-slate-700"
@@ -161,7 +161,7 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
               </div>
             </div>
           ))}
-          {view.padBottom > 0 && <div aria-hidden="true" style={{ height: view.padBottom }} />}
+          {padBottom > 0 && <div aria-hidden="true" style={{ height: padBottom }} />}
         </div>
       )}
     </DialogFrame>
