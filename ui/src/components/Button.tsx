@@ -14,7 +14,8 @@ const variants: Record<ButtonVariant, string> = {
 
 /** The keyboard's focus, drawn outside the button so it shows on every colour, in both themes. */
 export const focusRing =
-  "outline-none focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-indigo-500 dark:focus-visible:outline-indigo-300";
+  "outline-none focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-indigo-500 dark:focus-visible:outline-indigo-300 " +
+  "in-data-keys:focus:outline-2 in-data-keys:focus:outline-solid in-data-keys:focus:outline-offset-2 in-data-keys:focus:outline-indigo-500 dark:in-data-keys:focus:outline-indigo-300";
 
 /** The shape of the buttons at a dialog's foot (padding, rounding, weight, the disabled look). */
 export const dialogButtonShape = "rounded-xl py-2.5 font-semibold transition-colors disabled:cursor-not-allowed disabled:opacity-50";

@@ -57,6 +57,14 @@ function watchPointer() {
   };
   document.addEventListener("mousemove", keep, { capture: true, passive: true });
   document.addEventListener("mousedown", keep, { capture: true, passive: true });
+  // Whether the keyboard is what moves the focus: the focus ring reads it. The
+  // web view's own :focus-visible is not enough: focus a dialog moves by script
+  // on Tab (its focus trap) after a click that opened it does not match it.
+  const root = document.documentElement;
+  document.addEventListener("keydown", (event) => {
+    if (!event.ctrlKey && !event.altKey && !event.metaKey) root.dataset.keys = "";
+  }, { capture: true, passive: true });
+  document.addEventListener("mousedown", () => delete root.dataset.keys, { capture: true, passive: true });
 }
 
 /** Where the pointer is now, stamped with the time: a button calls it as it appears. */
