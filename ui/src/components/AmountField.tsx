@@ -23,6 +23,8 @@ interface AmountFieldProps {
   skin?: FieldSkin;
   inputClassName?: string;
   className?: string;
+  /** Lines kept under the field for a refusal (see FieldMessage). */
+  messageLines?: 1 | 2;
 }
 
 /**
@@ -32,7 +34,7 @@ interface AmountFieldProps {
  * field as it is typed; the form refuses to send it.
  */
 export function AmountField(props: AmountFieldProps) {
-  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, onEnter, skin, inputClassName = "", className = "" } = props;
+  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, onEnter, skin, inputClassName = "", className = "", messageLines } = props;
   const problem = amountProblem(value, { fraction });
   const messageId = useId();
   const enter = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -64,7 +66,7 @@ export function AmountField(props: AmountFieldProps) {
         />
         {suffix && <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-500 dark:text-slate-400">{suffix}</span>}
       </div>
-      <FieldMessage id={messageId} text={problem} testId="amount-problem" />
+      <FieldMessage id={messageId} text={problem} testId="amount-problem" lines={messageLines} />
     </div>
   );
 }

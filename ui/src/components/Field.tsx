@@ -50,6 +50,8 @@ interface FieldMessageProps {
   /** The refusal, or "" while there is none. */
   text: string;
   testId?: string;
+  /** Lines kept for the refusal: 2 under a field too narrow for its longest refusal on one line. */
+  lines?: 1 | 2;
 }
 
 /**
@@ -57,9 +59,9 @@ interface FieldMessageProps {
  * field is fine, so a refusal that appears moves none of the controls below
  * (the next click lands where the person aimed).
  */
-export function FieldMessage({ id, text, testId }: FieldMessageProps) {
+export function FieldMessage({ id, text, testId, lines = 1 }: FieldMessageProps) {
   return (
-    <div className="mt-1 min-h-4 text-xs leading-4" data-field-line="">
+    <div className={`mt-1 text-xs leading-4 ${lines === 2 ? "min-h-8" : "min-h-4"}`} data-field-line="">
       {text !== "" && (
         <p id={id} role="alert" className="font-medium text-rose-700 dark:text-rose-300" data-testid={testId}>
           {text}

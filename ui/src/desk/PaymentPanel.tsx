@@ -71,7 +71,7 @@ export function PaymentPanel({ value, onChange, onPaid, showError }: PaymentPane
         </label>
         <label className="block">
           <span className={label}>Summa</span>
-          <AmountField value={value.amount} placeholder="0" suffix="so'm" onChange={(amount) => set({ amount })} onEnter={() => void pay()} inputClassName="w-full" />
+          <AmountField value={value.amount} placeholder="0" suffix="so'm" onChange={(amount) => set({ amount })} onEnter={() => void pay()} inputClassName="w-full" messageLines={2} />
         </label>
         <label className="block">
           <span className={label}>To'lov turi</span>

@@ -58,21 +58,21 @@ async function pageOrigin() {
   return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
 }
 
-/** The X screen's box of the first element `selector` finds whose text holds `text`, scrolled into view. */
-async function box(selector, text) {
+/** The X screen's box of the first element `selector` finds whose text holds `text`, scrolled into view unless `scroll` is false. */
+async function box(selector, text, { scroll = true } = {}) {
   const find = `const [selector, text] = arguments;
     const el = [...document.querySelectorAll(selector)].find((e) => text == null || e.textContent.includes(text));`;
-  const found = await session.execute(`${find} if (el) el.scrollIntoView({ block: "center" }); return !!el;`, [selector, text]);
+  const found = await session.execute(`${find} if (el && ${scroll}) el.scrollIntoView({ block: "center" }); return !!el;`, [selector, text]);
   assert.ok(found, `nothing at ${selector} ${text ?? ""}`);
-  await sleep(250);
+  if (scroll) await sleep(250);
   const r = await session.execute(`${find} const r = el.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };`, [selector, text]);
   const origin = await pageOrigin();
   return { x: Math.round(origin.x + r.x), y: Math.round(origin.y + r.y), w: Math.round(r.w), h: Math.round(r.h) };
 }
 
 /** An X click (or a double click: two presses 80 ms apart) on the centre of the element. */
-async function click(selector, text, { double = false } = {}) {
-  const b = await box(selector, text);
+async function click(selector, text, { double = false, scroll = true } = {}) {
+  const b = await box(selector, text, { scroll });
   const at = [String(b.x + Math.round(b.w / 2)), String(b.y + Math.round(b.h / 2))];
   if (double) xdo("mousemove", ...at, "click", "--repeat", "2", "--delay", "80", "1");
   else xdo("mousemove", ...at, "click", "1");
@@ -224,15 +224,17 @@ describe("one step per click in the real window", () => {
     await until("return !!document.querySelector('[data-testid=payment-panel]')", "the payment panel");
     const pay = "[data-testid=payment-panel] button";
     const payText = await session.execute(`return [...document.querySelectorAll('${pay}')].pop().textContent.trim()`);
-    const before = await box(pay, payText);
+    const amount = '[data-testid=payment-panel] input[placeholder="0"]';
+    await box(amount);
+    const before = await box(pay, payText, { scroll: false });
     const picture = pixels(before);
-    await click('[data-testid=payment-panel] input[placeholder="0"]');
+    await click(amount, null, { scroll: false });
     await sleep(300);
     type("12,5");
     await until("return !!document.querySelector('[data-testid=payment-panel] [data-testid=amount-problem]')", "the refusal");
     await sleep(400);
     shot("refusal-reserved-line");
-    const afterBox = await box(pay, payText);
+    const afterBox = await box(pay, payText, { scroll: false });
     assert.deepEqual(afterBox, before, "the button keeps its place");
     assert.ok(pixels(afterBox).equals(picture), "the button's pixels on the X screen are the same");
   });
