@@ -61,10 +61,21 @@ function watchPointer() {
   // web view's own :focus-visible is not enough: focus a dialog moves by script
   // on Tab (its focus trap) after a click that opened it does not match it.
   const root = document.documentElement;
-  document.addEventListener("keydown", (event) => {
-    if (!event.ctrlKey && !event.altKey && !event.metaKey) root.dataset.keys = "";
-  }, { capture: true, passive: true });
-  document.addEventListener("mousedown", () => delete root.dataset.keys, { capture: true, passive: true });
+  // Written only when it changes: each write restyles the whole page.
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.key === "Tab" && !("keys" in root.dataset)) root.dataset.keys = "";
+    },
+    { capture: true, passive: true },
+  );
+  document.addEventListener(
+    "mousedown",
+    () => {
+      if ("keys" in root.dataset) delete root.dataset.keys;
+    },
+    { capture: true, passive: true },
+  );
 }
 
 /** Where the pointer is now, stamped with the time: a button calls it as it appears. */
