@@ -4,7 +4,7 @@ import { Button } from "./Button";
 import { DOUBLE_CLICK_MS, SAME_SPOT_PX, takesStep, type ClickFacts } from "./clickGuard";
 
 const at = (x: number, y: number, when: number) => ({ x, y, at: when });
-const single: ClickFacts = { now: 10_000, detail: 1, spot: { x: 100, y: 50 }, pending: false, lastStep: null, appeared: null };
+const single: ClickFacts = { now: 10_000, detail: 1, spot: { x: 100, y: 50 }, pending: false, appeared: null };
 
 describe("takesStep", () => {
   it.each<[string, Partial<ClickFacts>, boolean]>([
@@ -14,12 +14,11 @@ describe("takesStep", () => {
     ["the third click of a triple click", { detail: 3 }, false],
     ["a click while the step is on its way", { pending: true }, false],
     ["the keyboard while the step is on its way", { detail: 0, spot: null, pending: true }, false],
-    ["the same spot soon after a step", { lastStep: at(100, 50, 10_000 - DOUBLE_CLICK_MS + 1) }, false],
-    ["the same spot, give or take the drift, soon after a step", { lastStep: at(100 + SAME_SPOT_PX, 50 - SAME_SPOT_PX, 9_900) }, false],
-    ["the same spot once the double-click time is over", { lastStep: at(100, 50, 10_000 - DOUBLE_CLICK_MS) }, true],
-    ["another spot soon after a step", { lastStep: at(100 + SAME_SPOT_PX + 1, 50, 9_900) }, true],
-    ["the keyboard soon after a step", { detail: 0, spot: null, lastStep: at(100, 50, 9_900) }, true],
-    ["a button that just appeared under a still pointer", { appeared: at(100, 50, 9_900) }, false],
+    ["a button that just appeared under a still pointer", { appeared: at(100, 50, 10_000 - DOUBLE_CLICK_MS + 1) }, false],
+    ["a button that just appeared under the pointer, give or take the drift", { appeared: at(100 + SAME_SPOT_PX, 50 - SAME_SPOT_PX, 9_900) }, false],
+    ["a button that appeared under the pointer once the double-click time is over", { appeared: at(100, 50, 10_000 - DOUBLE_CLICK_MS) }, true],
+    ["a button that appeared just beyond the drift", { appeared: at(100 + SAME_SPOT_PX + 1, 50, 9_900) }, true],
+    ["the keyboard on a button that just appeared under the pointer", { detail: 0, spot: null, appeared: at(100, 50, 9_900) }, true],
     ["a button that appeared elsewhere than the pointer", { appeared: at(300, 50, 9_900) }, true],
     ["a button that appeared under the pointer a while ago", { appeared: at(100, 50, 9_000) }, true],
   ])("%s", (_name, change, expected) => {

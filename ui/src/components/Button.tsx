@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState, type ComponentPropsWithRef, type MouseEvent } from "react";
-import { lastStepSpot, noteStep, pointerNow, takesStep, type Spot } from "./clickGuard";
+import { pointerNow, takesStep, type Spot } from "./clickGuard";
 
 /** The page's button colours: the one place each is written. "plain" leaves them to the caller (tabs, icons, rows). */
 export type ButtonVariant = "primary" | "secondary" | "danger" | "success" | "plain";
@@ -55,14 +55,12 @@ export function Button({ variant = "primary", className = "", primary, cancel, o
 
   const click = (event: MouseEvent<HTMLButtonElement>) => {
     const now = performance.now();
-    const spot = pointerSpot(event);
-    const facts = { now, detail: event.detail, spot, pending: pending.current, lastStep: lastStepSpot(), appeared: appeared.current };
+    const facts = { now, detail: event.detail, spot: pointerSpot(event), pending: pending.current, appeared: appeared.current };
     if (!takesStep(facts)) {
       event.preventDefault();
       event.stopPropagation();
       return;
     }
-    noteStep(spot && { ...spot, at: now });
     const result = onClick?.(event);
     if (result instanceof Promise) {
       pending.current = true;

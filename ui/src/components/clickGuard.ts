@@ -23,8 +23,6 @@ export interface ClickFacts {
   spot: { x: number; y: number } | null;
   /** The button's own step is still running. */
   pending: boolean;
-  /** The last pointer click that took a step, on any button. */
-  lastStep: Spot | null;
   /** When the button appeared, and where the pointer was then. */
   appeared: Spot | null;
 }
@@ -35,11 +33,10 @@ function near(a: { x: number; y: number }, b: { x: number; y: number }) {
 
 /** Whether the click runs the button's step. */
 export function takesStep(facts: ClickFacts): boolean {
-  const { now, detail, spot, pending, lastStep, appeared } = facts;
+  const { now, detail, spot, pending, appeared } = facts;
   if (pending) return false;
   if (detail > 1) return false;
   if (spot === null) return true;
-  if (lastStep && now - lastStep.at < DOUBLE_CLICK_MS && near(spot, lastStep)) return false;
   if (appeared && now - appeared.at < DOUBLE_CLICK_MS && near(spot, appeared)) return false;
   return true;
 }
@@ -47,7 +44,6 @@ export function takesStep(facts: ClickFacts): boolean {
 // The pointer's last place on the page, read when a button appears.
 let pointer: { x: number; y: number } | null = null;
 let watching = false;
-let lastStep: Spot | null = null;
 
 function watchPointer() {
   if (watching || typeof document === "undefined") return;
@@ -82,12 +78,4 @@ function watchPointer() {
 export function pointerNow(now: number): Spot | null {
   watchPointer();
   return pointer ? { ...pointer, at: now } : null;
-}
-
-export function lastStepSpot(): Spot | null {
-  return lastStep;
-}
-
-export function noteStep(spot: Spot | null) {
-  if (spot) lastStep = spot;
 }
