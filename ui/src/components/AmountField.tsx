@@ -1,6 +1,6 @@
 import { useId, type KeyboardEvent } from "react";
 import { amountProblem } from "../lib/amount";
-import { invalidField } from "./formStyles";
+import { FieldMessage, Input, type FieldSkin } from "./Field";
 
 interface AmountFieldProps {
   value: string;
@@ -19,9 +19,12 @@ interface AmountFieldProps {
   required?: boolean;
   /** Runs on Enter, e.g. the form's primary action. */
   onEnter?: () => void;
-  /** The look of the input (border, padding, width). */
-  inputClassName: string;
+  /** The field's skin; its size (width, padding) is inputClassName. */
+  skin?: FieldSkin;
+  inputClassName?: string;
   className?: string;
+  /** Lines kept under the field for a refusal (see FieldMessage). */
+  messageLines?: 1 | 2;
 }
 
 /**
@@ -31,7 +34,7 @@ interface AmountFieldProps {
  * field as it is typed; the form refuses to send it.
  */
 export function AmountField(props: AmountFieldProps) {
-  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, onEnter, inputClassName, className = "" } = props;
+  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, onEnter, skin, inputClassName = "", className = "", messageLines } = props;
   const problem = amountProblem(value, { fraction });
   const messageId = useId();
   const enter = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -43,7 +46,8 @@ export function AmountField(props: AmountFieldProps) {
   return (
     <div className={className}>
       <div className="relative">
-        <input
+        <Input
+          skin={skin}
           type="text"
           inputMode={fraction ? "decimal" : "numeric"}
           autoComplete="off"
@@ -58,15 +62,11 @@ export function AmountField(props: AmountFieldProps) {
           required={required}
           onChange={(e) => onChange(e.target.value)}
           onKeyDown={enter}
-          className={`${inputClassName} ${invalidField} ${suffix ? "pr-12" : ""}`}
+          className={`${inputClassName} ${suffix ? "pr-12" : ""}`}
         />
         {suffix && <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-xs text-slate-500 dark:text-slate-400">{suffix}</span>}
       </div>
-      {problem !== "" && (
-        <p id={messageId} role="alert" className="mt-1 text-xs font-medium text-rose-700 dark:text-rose-300" data-testid="amount-problem">
-          {problem}
-        </p>
-      )}
+      <FieldMessage id={messageId} text={problem} testId="amount-problem" lines={messageLines} />
     </div>
   );
 }

@@ -42,12 +42,13 @@ const pinnedLast =
  */
 export function WindowedTable<T>(props: WindowedTableProps<T>) {
   const { columns, rows, rowKey, rowClassName, empty, label, viewHeight = 640, actionsLast = false, minWidth = "" } = props;
-  const view = useListWindow<HTMLDivElement>({ count: rows.length, estimate: ROW_ESTIMATE, viewHeight });
-  const shown = rows.slice(view.first, view.last);
+  // Taken apart: the box is a ref, the rest plain values read while drawing.
+  const { box, first, last, padTop, padBottom, measure } = useListWindow<HTMLDivElement>({ count: rows.length, estimate: ROW_ESTIMATE, viewHeight });
+  const shown = rows.slice(first, last);
 
   return (
     <div
-      ref={view.box}
+      ref={box}
       className="overflow-auto overscroll-contain rounded-2xl border border-slate-200 bg-white pr-scrollbar shadow-sm dark:border-slate-700 dark:bg-slate-800"
       style={{ maxHeight: `min(${viewHeight}px, calc(100vh - 9rem))` }}
     >
@@ -72,12 +73,12 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
               </td>
             </tr>
           )}
-          {view.padTop > 0 && <tr aria-hidden="true" style={{ height: view.padTop }} />}
+          {padTop > 0 && <tr aria-hidden="true" style={{ height: padTop }} />}
           {shown.map((row, i) => (
             <tr
               key={rowKey(row)}
-              ref={view.measure}
-              data-index={view.first + i}
+              ref={measure}
+              data-index={first + i}
               className={`text-slate-700 dark:text-slate-200 ${rowClassName ? rowClassName(row) : ""}`}
             >
               {columns.map((column, j) => (
@@ -87,7 +88,7 @@ export function WindowedTable<T>(props: WindowedTableProps<T>) {
               ))}
             </tr>
           ))}
-          {view.padBottom > 0 && <tr aria-hidden="true" style={{ height: view.padBottom }} />}
+          {padBottom > 0 && <tr aria-hidden="true" style={{ height: padBottom }} />}
         </tbody>
       </table>
     </div>

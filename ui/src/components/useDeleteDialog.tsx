@@ -4,6 +4,7 @@ import { ConfirmDialog } from "../dialogs/ConfirmDialog";
 import type { DeleteCommand } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import { useSingleFlight } from "./useSingleFlight";
+import { Button } from "./Button";
 
 interface DeleteDialogOptions {
   /** The delete command; it is sent with {id}. */
@@ -49,7 +50,8 @@ export function useDeleteDialog({ command, title, message, reload }: DeleteDialo
   );
   const ask = (id: number) => setTarget(id);
   const button = (id: number) => (
-    <button
+    <Button
+      variant="plain"
       type="button"
       title="O'chirish"
       aria-label="O'chirish"
@@ -57,7 +59,7 @@ export function useDeleteDialog({ command, title, message, reload }: DeleteDialo
       className="rounded-lg p-2 text-rose-600 hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/30"
     >
       <Trash2 className="h-4 w-4" />
-    </button>
+    </Button>
   );
   return { ask, button, element };
 }

@@ -7,7 +7,7 @@ let frames: FrameRequestCallback[] = [];
 const paintFrame = () => frames.splice(0).forEach((f) => f(performance.now()));
 
 function Probe({ effect, dep = 0 }: { effect: () => void | (() => void); dep?: number }) {
-  useEffectAfterPaint(effect, [dep]);
+  useEffectAfterPaint(() => effect(), [effect, dep]);
   return null;
 }
 

@@ -46,6 +46,7 @@ export function useEffectAfterPaint(effect: EffectCallback, deps: DependencyList
       cancel();
       if (typeof cleanup === "function") cleanup();
     };
-    // The caller's dependencies are the effect's own.
+    // The caller's dependencies are the effect's own; the linter checks them at each call (additionalHooks in eslint.config.js).
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, deps);
 }

@@ -23,6 +23,13 @@ export const posAmounts: AmountColumns = {
   debt: (row) => grouped(row.debt_amount ?? 0),
 };
 
+/** The corporate and dealer desks' columns: "Jami" without a currency word; paid and debt as at the point of sale. */
+export const companyAmounts: AmountColumns = {
+  ...posAmounts,
+  totalLabel: "Jami",
+  total: (row) => grouped(row.total_amount),
+};
+
 interface ActiveOrdersListProps {
   heading: string;
   orders: OrderSummary[];
@@ -70,15 +77,15 @@ const pinRight = "sticky right-0 z-[1] bg-white dark:bg-slate-900 shadow-pin";
 
 /** Every active order in the order the service gave, with the desk's row actions. */
 export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOrdersListProps) {
-  const view = useListWindow<HTMLDivElement>({ count: orders.length, estimate: ROW_ESTIMATE, viewHeight: VIEW_HEIGHT });
+  const { box, first, last, padTop, padBottom, measure } = useListWindow<HTMLDivElement>({ count: orders.length, estimate: ROW_ESTIMATE, viewHeight: VIEW_HEIGHT });
   const th = "sticky top-0 z-[2] bg-slate-50 px-1.5 py-2 text-left text-[11px] font-semibold uppercase text-slate-600 dark:bg-slate-800 dark:text-slate-300";
-  const shown = orders.slice(view.first, view.last);
+  const shown = orders.slice(first, last);
 
   return (
     <section className="min-w-0 rounded-2xl border border-slate-200 bg-white p-3 shadow-sm dark:border-slate-800 dark:bg-slate-900">
       <h2 className="mb-3 text-lg font-bold text-slate-900 dark:text-white">{heading}</h2>
       <div
-        ref={view.box}
+        ref={box}
         className="overflow-auto overscroll-contain rounded-xl border border-slate-200 pr-scrollbar dark:border-slate-700"
         style={{ maxHeight: VIEW_HEIGHT }}
         data-testid="active-orders-scroll"
@@ -106,9 +113,9 @@ export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOr
                 </td>
               </tr>
             )}
-            {view.padTop > 0 && <tr aria-hidden="true" style={{ height: view.padTop }} />}
+            {padTop > 0 && <tr aria-hidden="true" style={{ height: padTop }} />}
             {shown.map((row, i) => (
-              <tr key={row.id} ref={view.measure} data-index={view.first + i} data-order-id={row.id} className="align-top text-slate-700 dark:text-slate-200">
+              <tr key={row.id} ref={measure} data-index={first + i} data-order-id={row.id} className="align-top text-slate-700 dark:text-slate-200">
                 <td className="px-1.5 py-2 text-[11px] leading-4 text-slate-600 dark:text-slate-400">{dateLines(row.created_at)}</td>
                 <td className={`${pinLeft} whitespace-nowrap px-1.5 py-2 text-[13px] font-semibold`} data-cell="id">
                   #{row.id}
@@ -139,7 +146,7 @@ export function ActiveOrdersList({ heading, orders, amounts, actions }: ActiveOr
                 </td>
               </tr>
             ))}
-            {view.padBottom > 0 && <tr aria-hidden="true" style={{ height: view.padBottom }} />}
+            {padBottom > 0 && <tr aria-hidden="true" style={{ height: padBottom }} />}
           </tbody>
         </table>
       </div>

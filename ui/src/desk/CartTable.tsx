@@ -3,6 +3,7 @@ import { ClampedText } from "../components/ClampedText";
 import { GroupedDigits } from "../components/GroupedDigits";
 import { grouped, soum } from "../lib/format";
 import { lineAmount, orderTotal } from "../lib/orderTotal";
+import { Button } from "../components/Button";
 
 interface CartRow {
   name?: string;
@@ -70,9 +71,9 @@ export function CartTable({ cart, onRemove, showUnit = false }: CartTableProps) 
                   <GroupedDigits text={soum(lineAmount(line.price, line.quantity))} />
                 </td>
                 <td className="px-1 py-1.5 text-right">
-                  <button type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-900/30">
+                  <Button variant="plain" type="button" aria-label="O'chirish" onClick={() => onRemove(i)} className="rounded-lg p-1 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-900/30">
                     <Trash2 className="h-4 w-4" />
-                  </button>
+                  </Button>
                 </td>
               </tr>
             ))

@@ -4,6 +4,7 @@ import { useListWindow } from "../components/useListWindow";
 import type { Customer } from "../lib/records";
 import { layer } from "../lib/layers";
 import { Button } from "../components/Button";
+import { Input } from "../components/Field";
 
 export interface CustomerPickerTexts {
   label: string;
@@ -55,8 +56,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
   const chosen = selected !== undefined && !open;
   const matches = useMemo(() => matchCustomers(customers, search), [customers, search]);
   // Rows are of one height, so the estimate is exact and nothing is measured.
-  const view = useListWindow<HTMLUListElement>({ count: matches.length, estimate: ROW_HEIGHT, viewHeight: LIST_HEIGHT });
-  const list = view.box;
+  const { box: listRef, first, last, padTop, padBottom } = useListWindow<HTMLUListElement>({ count: matches.length, estimate: ROW_HEIGHT, viewHeight: LIST_HEIGHT });
   const optionId = (index: number) => `${listId}-option-${index}`;
 
   useEffect(() => {
@@ -72,17 +72,21 @@ export function CustomerPicker(props: CustomerPickerProps) {
     return () => document.removeEventListener("mousedown", outside);
   }, [open, onSearch]);
 
-  // A new search starts at its first match.
-  useEffect(() => setActive(matches.length > 0 ? 0 : -1), [matches]);
+  // A new search starts at its first match: set while drawing, so the list never shows the old one.
+  const [searched, setSearched] = useState(matches);
+  if (searched !== matches) {
+    setSearched(matches);
+    setActive(matches.length > 0 ? 0 : -1);
+  }
 
   // The active option is kept in the list's view, so the window draws it.
   useEffect(() => {
-    const ul = list.current;
+    const ul = listRef.current;
     if (!open || !ul || active < 0) return;
     const top = active * ROW_HEIGHT;
     if (top < ul.scrollTop) ul.scrollTop = top;
     else if (top + ROW_HEIGHT > ul.scrollTop + ul.clientHeight) ul.scrollTop = top + ROW_HEIGHT - ul.clientHeight;
-  }, [active, open]);
+  }, [active, open, listRef]);
 
   const openList = () => {
     if (quietFocus.current) {
@@ -163,17 +167,17 @@ export function CustomerPicker(props: CustomerPickerProps) {
     "aria-controls": listId,
     "aria-autocomplete": "list" as const,
     "aria-activedescendant": expanded && active >= 0 && matches.length > 0 ? optionId(active) : undefined,
-    onKeyDown: keys,
   });
 
   const addLink = (
-    <button
+    <Button
+      variant="plain"
       type="button"
       onClick={onAdd}
       className="flex items-center gap-1 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
     >
       <Plus className="h-4 w-4" /> Yangi qo'shish
-    </button>
+    </Button>
   );
 
   return (
@@ -186,7 +190,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
         <div ref={box} className="relative flex-1" data-testid="customer-picker" onBlur={focusLeaves}>
           <div
             onClick={openList}
-            className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 dark:border-slate-600 dark:bg-slate-900"
+            className="flex cursor-text items-center gap-2 rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 focus-within:border-indigo-400 focus-within:ring-2 focus-within:ring-indigo-500/40 dark:border-slate-600 dark:bg-slate-900"
           >
             <UserIcon className="h-4 w-4 shrink-0 text-slate-500 dark:text-slate-400" />
             {/* The chosen customer is drawn over the field: the name cut to its room, the phone always whole. */}
@@ -196,6 +200,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
                 type="text"
                 aria-label={texts.label}
                 {...comboProps(open)}
+                onKeyDown={keys}
                 value={open ? search : selected ? `${selected.name} (${selected.phone})` : ""}
                 placeholder={texts.placeholder}
                 onFocus={openList}
@@ -213,7 +218,8 @@ export function CustomerPicker(props: CustomerPickerProps) {
               )}
             </div>
             {selected && !open && (
-              <button
+              <Button
+                variant="plain"
                 type="button"
                 aria-label="Tozalash"
                 onClick={(e) => {
@@ -224,7 +230,7 @@ export function CustomerPicker(props: CustomerPickerProps) {
                 className="text-slate-500 hover:text-rose-500 dark:text-slate-400"
               >
                 <X className="h-4 w-4" />
-              </button>
+              </Button>
             )}
             <ChevronDown className="h-4 w-4 shrink-0 text-slate-500 dark:text-slate-400" />
           </div>
@@ -237,43 +243,45 @@ export function CustomerPicker(props: CustomerPickerProps) {
               className={`absolute left-0 right-0 top-full ${layer.popover} mt-1 max-h-60 overflow-hidden rounded-xl border border-slate-200 bg-white shadow-xl dark:border-slate-700 dark:bg-slate-800`}
             >
               <div className="border-b border-slate-100 p-2 dark:border-slate-700">
-                <input
+                <Input
                   ref={searchField}
                   type="text"
                   aria-label="Qidirish"
                   {...comboProps(true)}
+                  onKeyDown={keys}
                   value={search}
                   placeholder="Qidirish..."
                   onChange={(e) => onSearch(e.target.value)}
-                  className="w-full rounded-lg border border-slate-200 bg-slate-50 px-2 py-1.5 text-sm outline-none dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+                  shape="rounded-lg px-2 py-1.5 text-sm"
+                  className="w-full"
                 />
               </div>
               {matches.length === 0 ? (
                 <p className="px-3 py-3 text-sm text-slate-500 dark:text-slate-400">{texts.noMatch}</p>
               ) : (
-                <ul ref={list} id={listId} role="listbox" aria-label={texts.label} className="overflow-y-auto" style={{ maxHeight: LIST_HEIGHT }}>
-                  <li aria-hidden="true" style={{ height: view.padTop }} />
-                  {matches.slice(view.first, view.last).map((c, i) => (
+                <ul ref={listRef} id={listId} role="listbox" aria-label={texts.label} className="overflow-y-auto" style={{ maxHeight: LIST_HEIGHT }}>
+                  <li aria-hidden="true" style={{ height: padTop }} />
+                  {matches.slice(first, last).map((c, i) => (
                     <li
                       key={c.id}
-                      id={optionId(view.first + i)}
+                      id={optionId(first + i)}
                       role="option"
                       aria-selected={String(c.id) === selectedId}
-                      data-active={view.first + i === active || undefined}
+                      data-active={first + i === active || undefined}
                       onClick={() => choose(c)}
-                      onMouseMove={() => setActive(view.first + i)}
+                      onMouseMove={() => setActive(first + i)}
                       style={{ height: ROW_HEIGHT }}
                       className={`flex cursor-pointer items-center justify-between gap-3 px-3 text-sm ${
                         String(c.id) === selectedId
                           ? "bg-indigo-50 text-indigo-700 dark:bg-indigo-900/40 dark:text-indigo-200"
                           : "text-slate-700 dark:text-slate-200"
-                      } ${view.first + i === active ? "outline outline-2 -outline-offset-2 outline-indigo-500 bg-slate-100 dark:bg-slate-700" : ""}`}
+                      } ${first + i === active ? "outline outline-2 -outline-offset-2 outline-indigo-500 bg-slate-100 dark:bg-slate-700" : ""}`}
                     >
                       <span className="truncate">{c.name}</span>
                       <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">{c.phone}</span>
                     </li>
                   ))}
-                  <li aria-hidden="true" style={{ height: view.padBottom }} />
+                  <li aria-hidden="true" style={{ height: padBottom }} />
                 </ul>
               )}
             </div>

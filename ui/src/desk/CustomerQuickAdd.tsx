@@ -5,6 +5,7 @@ import type { CommandArgs } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "../dialogs/DialogActions";
 import { DialogFrame } from "../dialogs/DialogFrame";
+import { Input, Select } from "../components/Field";
 
 export interface QuickAddTexts {
   heading: string;
@@ -63,8 +64,6 @@ export function CustomerQuickAdd(props: CustomerQuickAddProps) {
       }
     });
 
-  const field =
-    "mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
   return (
     <DialogFrame
@@ -76,19 +75,19 @@ export function CustomerQuickAdd(props: CustomerQuickAddProps) {
     >
       <label className="mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200">
         {texts.nameLabel}
-        <input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className={field} />
+        <Input type="text" required value={name} placeholder={texts.namePlaceholder} onChange={(e) => setName(e.target.value)} className="mt-1 w-full" />
       </label>
       <label className={`${withCustomerType ? "mb-3" : "mb-6"} block text-sm font-medium text-slate-700 dark:text-slate-200`}>
         {texts.phoneLabel ?? "Telefon raqami"}
-        <input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className={field} />
+        <Input type="text" required value={phone} placeholder="+998..." onChange={(e) => setPhone(e.target.value)} className="mt-1 w-full" />
       </label>
       {withCustomerType && (
         <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
           Mijoz Turi
-          <select value={customerType} onChange={(e) => setCustomerType(e.target.value as CustomerType)} className={field}>
+          <Select value={customerType} onChange={(e) => setCustomerType(e.target.value as CustomerType)} className="mt-1 w-full">
             <option value="jismoniy">Jismoniy shaxs</option>
             <option value="yuridik">Yuridik shaxs / Diler</option>
-          </select>
+          </Select>
         </label>
       )}
       <DialogActions onCancel={onClose} onConfirm={() => void add()} confirmLabel="Qo'shish" disabled={(!withCustomerType && (name === "" || phone === "")) || flight.busy} />

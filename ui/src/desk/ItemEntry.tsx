@@ -3,9 +3,9 @@ import { useRef, useState } from "react";
 import { MEASURE_UNITS, type Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
-import { deskFieldLook } from "../components/formStyles";
 import { readEntry, type CartLine } from "./cart";
 import { Button } from "../components/Button";
+import { Input, Select } from "../components/Field";
 
 interface ItemEntryProps {
   services: Service[];
@@ -15,19 +15,15 @@ interface ItemEntryProps {
   onServiceCreated: () => void;
 }
 
-/** A desk field's look without its width. */
-export const fieldLook = deskFieldLook;
-export const fieldClass = `w-full ${fieldLook}`;
-
 export function UnitSelect({ value, onChange, disabled }: { value: string; onChange: (unit: string) => void; disabled?: boolean }) {
   return (
-    <select aria-label="O'lchov birligi" value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} className={fieldClass}>
+    <Select aria-label="O'lchov birligi" value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} className="w-full">
       {MEASURE_UNITS.map((u) => (
         <option key={u} value={u}>
           {u}
         </option>
       ))}
-    </select>
+    </Select>
   );
 }
 
@@ -102,7 +98,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
     <div>
       <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Xizmat qo'shish</span>
       <div className="flex flex-wrap items-start gap-2">
-        <input
+        <Input
           type="text"
           list="service-names"
           aria-label="Xizmat nomi"
@@ -126,7 +122,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
               enter();
             }
           }}
-          className={`${fieldLook} min-w-0 flex-[2_1_12rem]`}
+          className="min-w-0 flex-[2_1_12rem]"
         />
         <datalist id="service-names">
           {services.map((s) => (
@@ -142,7 +138,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           onChange={setPrice}
           onEnter={enter}
           className="min-w-0 flex-[1_1_8rem]"
-          inputClassName={fieldClass}
+          inputClassName="w-full"
         />
         <AmountField
           ariaLabel="Miqdor"
@@ -152,7 +148,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           onChange={setQuantity}
           onEnter={enter}
           className="w-20 flex-none"
-          inputClassName={fieldClass}
+          inputClassName="w-full"
         />
         <div className="w-28 flex-none">
           <UnitSelect value={unit} onChange={setUnit} disabled={creating} />

@@ -1,6 +1,6 @@
 import { DeadlineField } from "../components/DeadlineField";
 import type { User } from "../lib/types";
-import { fieldClass } from "./ItemEntry";
+import { Select, TextArea, fieldLook } from "../components/Field";
 
 export interface OrderExtrasValue {
   deadline: string;
@@ -33,29 +33,29 @@ export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
           value={value.deadline}
           incomplete={value.deadlineIncomplete ?? false}
           onChange={(deadline, deadlineIncomplete) => set({ deadline, deadlineIncomplete })}
-          inputClassName={fieldClass}
+          inputClassName={`w-full ${fieldLook()}`}
         />
       </label>
       <label className="block">
         <span className={label}>Dizaynerga biriktirish (ixtiyoriy)</span>
-        <select value={value.designerId} onChange={(e) => set({ designerId: e.target.value })} className={fieldClass}>
+        <Select value={value.designerId} onChange={(e) => set({ designerId: e.target.value })} className="w-full">
           <option value="">-- Tanlanmagan --</option>
           {designers.map((d) => (
             <option key={d.id} value={String(d.id)}>
               {d.username}
             </option>
           ))}
-        </select>
+        </Select>
       </label>
       {value.designerId !== "" && (
         <label className="block @md:col-span-2">
           <span className={label}>Vazifa tavsifi (Dizayner uchun)</span>
-          <textarea
+          <TextArea
             rows={3}
             value={value.task}
             placeholder="Dizayner nima qilishi kerak? (Masalan: Akmal aka uchun 3x6 banner dizayni, qizil fonda)"
             onChange={(e) => set({ task: e.target.value })}
-            className={fieldClass}
+            className="w-full"
           />
         </label>
       )}

@@ -4,7 +4,8 @@ import { useSingleFlight } from "../components/useSingleFlight";
 import { PAYMENT_METHODS } from "../dialogs/DebtPaymentModal";
 import { readAmount } from "../lib/amount";
 import { RpcClient } from "../lib/RpcClient";
-import { fieldClass } from "./ItemEntry";
+import { Button } from "../components/Button";
+import { Input, Select } from "../components/Field";
 
 export interface PanelValue {
   orderNumber: string;
@@ -66,30 +67,31 @@ export function PaymentPanel({ value, onChange, onPaid, showError }: PaymentPane
       <div className="space-y-3">
         <label className="block">
           <span className={label}>Buyurtma ID</span>
-          <input type="text" value={value.orderNumber} placeholder="Masalan: 1024" onChange={(e) => set({ orderNumber: e.target.value })} className={fieldClass} />
+          <Input type="text" value={value.orderNumber} placeholder="Masalan: 1024" onChange={(e) => set({ orderNumber: e.target.value })} className="w-full" />
         </label>
         <label className="block">
           <span className={label}>Summa</span>
-          <AmountField value={value.amount} placeholder="0" suffix="so'm" onChange={(amount) => set({ amount })} onEnter={() => void pay()} inputClassName={fieldClass} />
+          <AmountField value={value.amount} placeholder="0" suffix="so'm" onChange={(amount) => set({ amount })} onEnter={() => void pay()} inputClassName="w-full" messageLines={2} />
         </label>
         <label className="block">
           <span className={label}>To'lov turi</span>
-          <select value={value.type} onChange={(e) => set({ type: e.target.value })} className={fieldClass}>
+          <Select value={value.type} onChange={(e) => set({ type: e.target.value })} className="w-full">
             {PAYMENT_METHODS.map((m) => (
               <option key={m} value={m}>
                 {m}
               </option>
             ))}
-          </select>
+          </Select>
         </label>
-        <button
+        <Button
+          variant="success"
           type="button"
           onClick={() => void pay()}
           disabled={flight.busy}
-          className="w-full rounded-xl bg-emerald-700 py-2.5 font-semibold text-white hover:bg-emerald-800 disabled:cursor-not-allowed disabled:opacity-50"
+          className="w-full rounded-xl py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-50"
         >
           To'lovni tasdiqlash
-        </button>
+        </Button>
       </div>
     </aside>
   );

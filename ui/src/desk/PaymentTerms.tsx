@@ -1,7 +1,7 @@
 import type { OrderPaymentType } from "../lib/records";
 import { AmountField } from "../components/AmountField";
 import { OrderPaymentType as Terms } from "../lib/vocabulary";
-import { fieldClass } from "./ItemEntry";
+import { Input, Select } from "../components/Field";
 
 export interface PaymentTermsValue {
   kind: OrderPaymentType;
@@ -23,10 +23,10 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
       <div className="grid gap-3 @lg:grid-cols-3">
         <label className="block">
           <span className={label}>To'lov turi</span>
-          <select value={value.kind} onChange={(e) => set({ kind: e.target.value as OrderPaymentType })} className={fieldClass}>
+          <Select value={value.kind} onChange={(e) => set({ kind: e.target.value as OrderPaymentType })} className="w-full">
             <option value={Terms.cash}>Naqd / Karta</option>
             <option value={Terms.credit}>Nasiya (Qarz)</option>
-          </select>
+          </Select>
         </label>
         {value.kind === Terms.credit && (
           <>
@@ -37,12 +37,12 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
                 placeholder="0"
                 suffix="so'm"
                 onChange={(initialPayment) => set({ initialPayment })}
-                inputClassName={fieldClass}
+                inputClassName="w-full"
               />
             </label>
             <label className="block">
               <span className={label}>To'lov muddati (Qarz)</span>
-              <input type="date" required value={value.debtDeadline} onChange={(e) => set({ debtDeadline: e.target.value })} className={fieldClass} />
+              <Input type="date" required value={value.debtDeadline} onChange={(e) => set({ debtDeadline: e.target.value })} className="w-full" />
             </label>
           </>
         )}

@@ -8,6 +8,7 @@ import { RpcClient } from "../lib/RpcClient";
 import { OrderStatus } from "../lib/vocabulary";
 import { canComplete, canDelete, canSendToPrint } from "./rowRules";
 import type { User } from "../lib/types";
+import { Button } from "../components/Button";
 
 interface OrderActionsOptions {
   printers: User[];
@@ -57,7 +58,7 @@ export function useOrderActions({ printers, reloadActive, reloadAll, showError, 
         title={pending?.kind === "complete" ? "Yakunlash" : "Buyurtmani o'chirish"}
         message={pending?.kind === "complete" ? "Ushbu buyurtmani yakunlangan deb belgilaysizmi?" : "Bu amalni orqaga qaytarib bo'lmaydi!"}
         busy={flight.busy}
-        onConfirm={() => void confirm()}
+        onConfirm={confirm}
         onCancel={() => setPending(null)}
       />
       {editId !== null && (
@@ -113,9 +114,9 @@ const tones = {
 /** An icon button of a row, named by its tooltip. */
 export function RowButton({ title, icon: Icon, onClick, tone = "slate" }: RowButtonProps) {
   return (
-    <button type="button" title={title} aria-label={title} onClick={onClick} className={`rounded-lg p-1.5 ${tones[tone]}`}>
+    <Button variant="plain" type="button" title={title} aria-label={title} onClick={onClick} className={`rounded-lg p-1.5 ${tones[tone]}`}>
       <Icon className="h-4 w-4" />
-    </button>
+    </Button>
   );
 }
 

@@ -1,5 +1,5 @@
 import { Wallet } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { AmountField } from "../components/AmountField";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { amountValue } from "../lib/amount";
@@ -9,6 +9,7 @@ import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 
 import { DEFAULT_PAYMENT_METHOD, PAYMENT_METHODS, type PaymentMethod } from "../lib/vocabulary";
+import { Select } from "../components/Field";
 
 export { PAYMENT_METHODS, type PaymentMethod } from "../lib/vocabulary";
 
@@ -44,11 +45,16 @@ export function DebtPaymentModal(props: DebtPaymentModalProps) {
   const [type, setType] = useState<PaymentMethod>(DEFAULT_PAYMENT_METHOD);
   const flight = useSingleFlight();
 
-  useEffect(() => {
-    if (!show) return;
-    setAmount(initialAmount);
-    setType(DEFAULT_PAYMENT_METHOD);
-  }, [show, orderId, initialAmount]);
+  // Each opening (for an order and its amount) starts from the given amount and the default type, set while drawing.
+  const opening = show ? `${orderId} ${initialAmount}` : null;
+  const [openedFor, setOpenedFor] = useState<string | null>(null);
+  if (opening !== openedFor) {
+    setOpenedFor(opening);
+    if (opening !== null) {
+      setAmount(initialAmount);
+      setType(DEFAULT_PAYMENT_METHOD);
+    }
+  }
 
   if (!show) return null;
   const look = looks[variant];
@@ -88,22 +94,22 @@ export function DebtPaymentModal(props: DebtPaymentModalProps) {
           onChange={setAmount}
           onEnter={() => void pay()}
           className="mt-1"
-          inputClassName="w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+          inputClassName="w-full"
         />
       </label>
       <label className="mb-6 block text-sm font-medium text-slate-700 dark:text-slate-200">
         To'lov turi
-        <select
+        <Select
           value={type}
           onChange={(event) => setType(event.target.value as PaymentMethod)}
-          className="mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white"
+          className="mt-1 w-full"
         >
           {PAYMENT_METHODS.map((method) => (
             <option key={method} value={method}>
               {method}
             </option>
           ))}
-        </select>
+        </Select>
       </label>
       <DialogActions onCancel={onClose} onConfirm={() => void pay()} confirmLabel="To'lash" disabled={!payable || flight.busy} />
     </DialogFrame>

@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import type { Layer } from "../lib/layers";
 import { Backdrop } from "./Backdrop";
 import { useDialogFocus } from "./useDialogFocus";
+import { Button } from "../components/Button";
 
 /** The colours of a notice's round badge. */
 export type BadgeTone = "rose" | "emerald" | "indigo";
@@ -45,14 +46,15 @@ export function DialogFrame(props: DialogFrameProps) {
   const { titleId, title, icon, onClose, look = "form", tone = "indigo", layer = "dialog", role = "dialog", panelClassName = "max-w-md", panelData, children } = props;
   const keys = useDialogFocus<HTMLDivElement>(onClose);
   const close = onClose && (
-    <button
+    <Button
+      variant="plain"
       type="button"
       onClick={onClose}
       aria-label="Yopish"
       className="shrink-0 rounded-lg p-1.5 text-slate-500 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700 dark:text-slate-400"
     >
       <X className="h-5 w-5" />
-    </button>
+    </Button>
   );
 
   return (

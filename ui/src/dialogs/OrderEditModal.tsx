@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Customer, OrderDetail, OrderItem } from "../lib/records";
 import { AmountField } from "../components/AmountField";
 import { DeadlineField } from "../components/DeadlineField";
@@ -8,6 +8,7 @@ import { RpcClient } from "../lib/RpcClient";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
 import { Backdrop } from "./Backdrop";
+import { Input, Select, TextArea, fieldLook } from "../components/Field";
 
 interface OrderEditModalProps {
   orderId: number;
@@ -42,9 +43,20 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
   const [deadlineIncomplete, setDeadlineIncomplete] = useState(false);
   const flight = useSingleFlight();
 
+  // Another order shows "Yuklanmoqda..." from the first frame it is asked for.
+  const [loadingFor, setLoadingFor] = useState(orderId);
+  if (loadingFor !== orderId) {
+    setLoadingFor(orderId);
+    setLoading(true);
+  }
+  // onClose is the desk's, a new function on each desk render: the load reads the latest without reloading the order.
+  const close = useRef(onClose);
+  useEffect(() => {
+    close.current = onClose;
+  });
+
   useEffect(() => {
     let current = true;
-    setLoading(true);
     Promise.all([RpcClient("get_order_by_id", { orderId }), RpcClient("get_customers")])
       .then(([detail, list]) => {
         if (!current) return;
@@ -55,7 +67,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       .catch((error) => {
         if (!current) return;
         window.alert(`Xatolik: ${String(error)}`);
-        onClose();
+        close.current();
       })
       .finally(() => {
         if (current) setLoading(false);
@@ -63,7 +75,6 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
     return () => {
       current = false;
     };
-    // onClose is the desk's; a new function on each desk render must not reload the order.
   }, [orderId]);
 
   if (loading || !order) {
@@ -105,9 +116,6 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       onSaved();
     });
 
-  const fieldLook =
-    "rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
-  const field = `w-full ${fieldLook}`;
   const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
   return (
@@ -120,17 +128,17 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
       <div className="space-y-4">
         <label className="block">
           <span className={label}>Mijoz</span>
-          <select
+          <Select
             value={String(order.customer_id)}
             onChange={(e) => change({ customer_id: Number(e.target.value) })}
-            className={field}
+            className="w-full"
           >
             {customers.map((c) => (
               <option key={c.id} value={String(c.id)}>
                 {c.name}
               </option>
             ))}
-          </select>
+          </Select>
         </label>
         <label className="block">
           <span className={label}>Muddat</span>
@@ -141,16 +149,16 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
               change({ deadline });
               setDeadlineIncomplete(incomplete);
             }}
-            inputClassName={field}
+            inputClassName={`w-full ${fieldLook()}`}
           />
         </label>
         <label className="block">
           <span className={label}>Izoh / Topshiriq</span>
-          <textarea
+          <TextArea
             rows={3}
             value={order.task_description ?? ""}
             onChange={(e) => change({ task_description: e.target.value })}
-            className={field}
+            className="w-full"
           />
         </label>
         <div>
@@ -158,12 +166,12 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
           <div className="space-y-2" data-testid="edit-items">
             {order.items.map((item, i) => (
               <div key={item.id ?? i} className="flex items-start gap-2">
-                <input
+                <Input
                   type="text"
                   aria-label="Xizmat nomi"
                   value={item.custom_name || item.service_name || ""}
                   onChange={(e) => changeItem(i, { custom_name: e.target.value })}
-                  className={`${fieldLook} min-w-0 flex-1`}
+                  className="min-w-0 flex-1"
                 />
                 <AmountField
                   ariaLabel="Miqdor"
@@ -171,14 +179,14 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
                   value={texts[i]?.quantity ?? ""}
                   onChange={(text) => typeItem(i, "quantity", text)}
                   className="w-24 shrink-0"
-                  inputClassName={`${fieldLook} w-full`}
+                  inputClassName="w-full"
                 />
                 <AmountField
                   ariaLabel="Narx"
                   value={texts[i]?.price ?? ""}
                   onChange={(text) => typeItem(i, "price", text)}
                   className="w-36 shrink-0"
-                  inputClassName={`${fieldLook} w-full`}
+                  inputClassName="w-full"
                 />
               </div>
             ))}

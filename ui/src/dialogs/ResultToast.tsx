@@ -51,7 +51,9 @@ function ErrorCard({ message, onClose }: { message: string; onClose: () => void 
 function SuccessCard({ message, orderId, onClose }: Omit<ResultToastProps, "isOpen" | "tone">) {
   // The timer belongs to the opening, not to each render's onClose.
   const close = useRef(onClose);
-  close.current = onClose;
+  useEffect(() => {
+    close.current = onClose;
+  });
 
   useEffect(() => {
     const timer = window.setTimeout(() => close.current(), RESULT_TOAST_MS);

@@ -1,5 +1,5 @@
 import { Printer } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { User } from "../lib/types";
 import { useSingleFlight } from "../components/useSingleFlight";
 import { RpcClient } from "../lib/RpcClient";
@@ -7,6 +7,8 @@ import { settings } from "../lib/settings";
 import { OrderStatus, Role } from "../lib/vocabulary";
 import { DialogActions } from "./DialogActions";
 import { DialogFrame } from "./DialogFrame";
+import { Button } from "../components/Button";
+import { Input, Select } from "../components/Field";
 
 interface SendToPrintModalProps {
   show: boolean;
@@ -34,11 +36,16 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
   const sending = useSingleFlight();
   const adding = useSingleFlight();
 
-  useEffect(() => {
-    if (!show) return;
-    setSelected("");
-    setFormOpen(false);
-  }, [show, orderId]);
+  // Each opening for an order starts with no printer chosen and the quick-add form shut, set while drawing.
+  const opening = show ? orderId : null;
+  const [openedFor, setOpenedFor] = useState<number | null>(null);
+  if (opening !== openedFor) {
+    setOpenedFor(opening);
+    if (opening !== null) {
+      setSelected("");
+      setFormOpen(false);
+    }
+  }
 
   if (!show) return null;
 
@@ -79,55 +86,55 @@ export function SendToPrintModal(props: SendToPrintModalProps) {
       onSent();
     });
 
-  const field =
-    "w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
   return (
     <DialogFrame titleId="send-to-print-title" title="Pechatga yuborish" icon={<Printer className="h-5 w-5" />}>
       <div className="mb-2 flex items-center justify-between gap-2">
         <span className="text-sm font-medium text-slate-700 dark:text-slate-200">Mas'ul shaxsni tanlang (Pechatchi)</span>
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={() => setFormOpen((open) => !open)}
           className="shrink-0 text-sm font-semibold text-indigo-600 hover:underline dark:text-indigo-400"
         >
           {formOpen ? "Bekor qilish" : "+ Yangi pechatchi"}
-        </button>
+        </Button>
       </div>
       {formOpen ? (
         <div className="mb-6 space-y-2">
-          <input
+          <Input
             type="text"
             value={username}
             placeholder="Ismi (Username)"
             onChange={(e) => setUsername(e.target.value)}
-            className={field}
+            className="w-full"
           />
-          <input
+          <Input
             type="text"
             value={telegramId}
             placeholder="Telegram ID (ixtiyoriy, masalan 123456)"
             onChange={(e) => setTelegramId(e.target.value)}
-            className={field}
+            className="w-full"
           />
-          <button
+          <Button
+            variant="success"
             type="button"
             onClick={() => void addPrinter()}
             disabled={username === "" || adding.busy}
-            className="w-full rounded-xl bg-emerald-700 py-2 text-sm font-semibold text-white hover:bg-emerald-800 disabled:cursor-not-allowed disabled:opacity-50"
+            className="w-full rounded-xl py-2 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-50"
           >
             Qo'shish va Tanlash
-          </button>
+          </Button>
         </div>
       ) : (
-        <select value={selected} onChange={(e) => setSelected(e.target.value)} className={`mb-6 ${field}`}>
+        <Select value={selected} onChange={(e) => setSelected(e.target.value)} className="mb-6 w-full">
           <option value="">-- Pechatchi yo'q --</option>
           {printers.map((p) => (
             <option key={p.id} value={String(p.id)}>
               {p.username}
             </option>
           ))}
-        </select>
+        </Select>
       )}
       <DialogActions onCancel={onClose} onConfirm={() => void send()} confirmLabel="Yuborish" disabled={sending.busy} />
     </DialogFrame>

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, type KeyboardEvent } from "react";
 
 const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -69,7 +69,9 @@ function onDocumentKeyDown(event: globalThis.KeyboardEvent) {
 export function useDialogFocus<T extends HTMLElement>(onClose?: () => void) {
   const ref = useRef<T>(null);
   const close = useRef(onClose);
-  close.current = onClose;
+  useLayoutEffect(() => {
+    close.current = onClose;
+  });
 
   const handle = (event: DialogKey) => {
     const root = ref.current;
@@ -109,7 +111,9 @@ export function useDialogFocus<T extends HTMLElement>(onClose?: () => void) {
     }
   };
   const handleRef = useRef(handle);
-  handleRef.current = handle;
+  useLayoutEffect(() => {
+    handleRef.current = handle;
+  });
 
   useEffect(() => {
     const opener = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;

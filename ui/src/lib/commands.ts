@@ -161,7 +161,7 @@ export type CommandArgs<C extends CommandName> = Commands[C]["args"];
 export type CommandReply<C extends CommandName> = Commands[C]["result"];
 
 /** The commands that may be called without a payload: every key optional. */
-export type CommandWithoutArgs = { [C in CommandName]: {} extends CommandArgs<C> ? C : never }[CommandName];
+export type CommandWithoutArgs = { [C in CommandName]: Record<never, never> extends CommandArgs<C> ? C : never }[CommandName];
 
 /** The commands whose reply is a list, and the type of its rows. */
 export type ListCommand = { [C in CommandName]: CommandReply<C> extends readonly unknown[] ? C : never }[CommandName];

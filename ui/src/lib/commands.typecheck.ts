@@ -9,7 +9,7 @@ import { RpcClient } from "./RpcClient";
 
 const reload = async () => {};
 
-export function refusedCalls() {
+export function useRefusedCalls() {
   // @ts-expect-error a misspelled optional key
   void RpcClient("create_customer", { name: "A", phone: "1", adress: "" });
   // @ts-expect-error a misspelled required key

@@ -38,7 +38,7 @@ describe("usdRateFromFeed", () => {
 describe("fetchUsdRate", () => {
   // `reply` is the response, or what the request throws.
   function serve(reply: Response | unknown) {
-    const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => {
+    const fetchMock = vi.fn<typeof fetch>(async () => {
       if (reply instanceof Response) return reply;
       throw reply;
     });

@@ -61,6 +61,9 @@ export const DebtStatus = {
   closed: "yopilgan",
 } as const;
 
+/** debts.status of a row made by hand in older data: no command writes it; the debts screen shows such rows and deletes them. */
+export const MANUAL_DEBT_STATUS = "Qo'lda kiritilgan";
+
 /** expenses.type: written by the cash book; compared by the cash book and the reports. */
 export const FlowDirection = {
   in: "kirim",

@@ -4,6 +4,7 @@ import { settings } from "../lib/settings";
 import { useHaloPulse } from "./useHaloPulse";
 import { layer } from "../lib/layers";
 import { Button } from "../components/Button";
+import { Input } from "../components/Field";
 
 export interface ChatMessage {
   role: "user" | "ai";
@@ -85,7 +86,8 @@ export const AiAssistant = memo(function AiAssistant() {
 
   if (!open) {
     return (
-      <button
+      <Button
+        variant="plain"
         type="button"
         ref={opener}
         data-testid="assistant-open"
@@ -100,7 +102,7 @@ export const AiAssistant = memo(function AiAssistant() {
           aria-hidden="true"
         />
         <Sparkles className="relative h-6 w-6" />
-      </button>
+      </Button>
     );
   }
 
@@ -117,7 +119,8 @@ export const AiAssistant = memo(function AiAssistant() {
             <p className="text-xs text-indigo-100">Brovan Telsima aqlli yordamchisi</p>
           </div>
         </div>
-        <button
+        <Button
+          variant="plain"
           type="button"
           data-testid="assistant-close"
           aria-label="Yopish"
@@ -125,7 +128,7 @@ export const AiAssistant = memo(function AiAssistant() {
           className="rounded-lg p-1 hover:bg-white/20"
         >
           <X className="h-5 w-5" />
-        </button>
+        </Button>
       </div>
 
       <div className="flex flex-1 flex-col space-y-3 overflow-y-auto p-4 scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-700">
@@ -173,14 +176,15 @@ export const AiAssistant = memo(function AiAssistant() {
       </div>
 
       <div className="flex items-center gap-2 border-t border-slate-200 bg-white p-3 dark:border-slate-700 dark:bg-slate-800">
-        <input
+        <Input
           ref={field}
           type="text"
           value={input}
           onChange={(e) => setInput(e.target.value)}
           onKeyDown={onKeyDown}
           placeholder="Xabaringizni yozing..."
-          className="flex-1 rounded-full border border-slate-200 bg-slate-50 px-4 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-slate-100"
+          shape="rounded-full px-4 py-2 text-sm"
+          className="flex-1"
         />
         <Button
           type="button"

@@ -46,9 +46,12 @@ export function AppShell() {
     };
   }, []);
 
-  useEffect(() => {
+  // The signed-in user's stored picture, read while drawing when the user changes.
+  const [avatarFor, setAvatarFor] = useState<User | null | undefined>(undefined);
+  if (avatarFor !== user) {
+    setAvatarFor(user);
     setAvatar(user ? localStorage.getItem(avatarKey(user.id)) : null);
-  }, [user]);
+  }
 
   useEffect(() => {
     void registerDevice();

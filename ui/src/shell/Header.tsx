@@ -3,6 +3,8 @@ import { memo, useEffect, useRef, type ChangeEvent } from "react";
 import type { User } from "../lib/types";
 import { NotificationPanel, type Notification } from "./NotificationPanel";
 import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
+import { Input } from "../components/Field";
 
 interface HeaderProps {
   user: User;
@@ -46,36 +48,41 @@ export const Header = memo(function Header(props: HeaderProps) {
 
   return (
     <header data-page="" className={`sticky top-0 ${layer.header} flex h-16 items-center gap-3 border-b border-slate-200 bg-white px-4 dark:border-slate-800 dark:bg-slate-900 md:px-6`}>
-      <button
+      <Button
+        variant="plain"
         type="button"
         onClick={props.onMenu}
         aria-label="Menyu"
         className="rounded-lg p-2 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800 md:hidden"
       >
         <Menu className="h-6 w-6" />
-      </button>
+      </Button>
 
       <div className="relative hidden max-w-md flex-1 sm:block">
         <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-500 dark:text-slate-400" />
-        <input
+        <Input
           type="text"
           placeholder="Qidirish..."
           aria-label="Qidirish"
-          className="w-full rounded-xl border border-slate-200 bg-slate-50 py-2 pl-9 pr-3 text-sm outline-none focus:border-indigo-400 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-100"
+          skin="form"
+          shape="rounded-xl py-2 pl-9 pr-3 text-sm"
+          className="w-full"
         />
       </div>
 
       <div className="ml-auto flex items-center gap-2">
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={props.onGuide}
           className="flex items-center gap-2 rounded-xl px-3 py-2 text-sm font-medium text-indigo-600 hover:bg-indigo-50 dark:text-indigo-400 dark:hover:bg-slate-800"
         >
           <CircleHelp className="h-5 w-5" />
           <span className="hidden sm:inline">Qo'llanma</span>
-        </button>
+        </Button>
 
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={props.onToggleTheme}
           data-testid="theme-switch"
@@ -83,10 +90,11 @@ export const Header = memo(function Header(props: HeaderProps) {
           className="hidden rounded-xl p-2 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800 md:block"
         >
           {dark ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
-        </button>
+        </Button>
 
         <div ref={bellBox} className="relative">
-          <button
+          <Button
+            variant="plain"
             type="button"
             onClick={props.onTogglePanel}
             data-testid="notification-bell"
@@ -103,7 +111,7 @@ export const Header = memo(function Header(props: HeaderProps) {
                 {unread}
               </span>
             )}
-          </button>
+          </Button>
           {panelOpen && (
             <NotificationPanel
               notifications={notifications}
@@ -114,7 +122,8 @@ export const Header = memo(function Header(props: HeaderProps) {
         </div>
 
         <div className="flex items-center gap-3 border-l border-slate-200 pl-3 dark:border-slate-700">
-          <button
+          <Button
+            variant="plain"
             type="button"
             onClick={() => fileInput.current?.click()}
             title="Profil rasmini o'zgartirish"
@@ -124,7 +133,7 @@ export const Header = memo(function Header(props: HeaderProps) {
             <span className="absolute inset-0 flex items-center justify-center bg-black/50 text-[10px] font-semibold text-white opacity-0 transition-opacity group-hover:opacity-100">
               Rasm
             </span>
-          </button>
+          </Button>
           <input
             ref={fileInput}
             id="avatar-upload"

@@ -1,5 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { layer } from "../lib/layers";
+import { Button } from "../components/Button";
 
 export interface Notification {
   id: number;
@@ -20,7 +21,8 @@ export function NotificationPanel({ notifications, onClear, onRead }: Notificati
       <div className="flex items-center justify-between border-b border-slate-100 px-4 py-3 dark:border-slate-700">
         <h3 className="font-semibold text-slate-800 dark:text-slate-100">Bildirishnomalar</h3>
         {notifications.length > 0 && (
-          <button
+          <Button
+            variant="plain"
             type="button"
             onClick={onClear}
             className="flex items-center text-xs font-medium text-rose-600 hover:text-rose-700 dark:text-rose-400 dark:hover:text-rose-300"
@@ -28,7 +30,7 @@ export function NotificationPanel({ notifications, onClear, onRead }: Notificati
             <Trash2 className="h-3.5 w-3.5" />
             {/* A flex item drops a leading blank; keep the one between icon and label. */}
             <span className="whitespace-pre">{" Tozalash"}</span>
-          </button>
+          </Button>
         )}
       </div>
       <div className="max-h-80 overflow-y-auto scrollbar-thin scrollbar-thumb-slate-300 dark:scrollbar-thumb-slate-600">
@@ -40,7 +42,8 @@ export function NotificationPanel({ notifications, onClear, onRead }: Notificati
           <ul>
             {notifications.map((n, index) => (
               <li key={`${n.id}-${index}`}>
-                <button
+                <Button
+                  variant="plain"
                   type="button"
                   onClick={() => onRead(n.id)}
                   className={`flex w-full items-start gap-3 border-b border-slate-50 px-4 py-3 text-left transition-colors last:border-0 hover:bg-slate-50 dark:border-slate-700/50 dark:hover:bg-slate-700/50 ${
@@ -55,7 +58,7 @@ export function NotificationPanel({ notifications, onClear, onRead }: Notificati
                     <span className="block text-sm text-slate-700 dark:text-slate-200">{n.message}</span>
                     <span className="mt-0.5 block text-xs text-slate-600 dark:text-slate-400">{n.time}</span>
                   </span>
-                </button>
+                </Button>
               </li>
             ))}
           </ul>

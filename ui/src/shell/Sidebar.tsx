@@ -5,6 +5,7 @@ import { isAdmin } from "../lib/vocabulary";
 import { menuForRole, type TabId } from "./menu";
 import { layer } from "../lib/layers";
 import { afterPaint } from "../components/useEffectAfterPaint";
+import { Button } from "../components/Button";
 
 interface SidebarProps {
   user: User;
@@ -71,7 +72,8 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
           <ul className="space-y-1 short:space-y-0.5" aria-label="Asosiy menyu">
             {menuForRole(user.role).map(({ id, label, icon: Icon }) => (
               <li key={id}>
-                <button
+                <Button
+                  variant="plain"
                   type="button"
                   data-tab={id}
                   aria-current={tab === id ? "page" : undefined}
@@ -80,7 +82,7 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
                 >
                   <Icon className="h-5 w-5 shrink-0" />
                   {label}
-                </button>
+                </Button>
               </li>
             ))}
           </ul>
@@ -88,7 +90,8 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
 
         <div className="space-y-1 border-t border-slate-200 p-3 short:space-y-0.5 short:p-2 dark:border-slate-800">
           {isAdmin(user.role) && (
-            <button
+            <Button
+              variant="plain"
               type="button"
               data-tab="settings"
               aria-current={tab === "settings" ? "page" : undefined}
@@ -97,16 +100,17 @@ export function Sidebar({ user, avatar, tab, open, onSelect, onClose, onSignOut 
             >
               <Settings className="h-5 w-5 shrink-0" />
               Sozlamalar
-            </button>
+            </Button>
           )}
-          <button
+          <Button
+            variant="plain"
             type="button"
             onClick={onSignOut}
             className="flex w-full items-center gap-3 rounded-xl px-3 py-2.5 short:py-1.5 text-sm font-medium text-rose-600 transition-colors hover:bg-rose-50 dark:text-rose-400 dark:hover:bg-rose-900/20"
           >
             <LogOut className="h-5 w-5 shrink-0" />
             Chiqish
-          </button>
+          </Button>
         </div>
       </aside>
     </>

@@ -6,6 +6,7 @@ import { WindowedTable } from "../../components/WindowedTable";
 import type { AuditLog } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
+import { Button } from "../../components/Button";
 
 // One formatter for every row: building one per call is slow over a long log.
 const auditDate = new Intl.DateTimeFormat("uz-UZ", {
@@ -63,7 +64,8 @@ export function AuditScreen() {
           <ClipboardList className="h-7 w-7 text-indigo-500" />
           Audit Jurnali
         </h1>
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={() => void load()}
           disabled={loading}
@@ -71,7 +73,7 @@ export function AuditScreen() {
         >
           <RefreshCw data-testid="audit-refresh-icon" className={`h-4 w-4 ${loading ? "animate-spin" : ""}`} />
           Yangilash
-        </button>
+        </Button>
       </div>
 
       <WindowedTable

@@ -12,13 +12,13 @@ import type { Expense, FlowDirection } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { FlowDirection as Flow, isAdmin } from "../../lib/vocabulary";
+import { Button } from "../../components/Button";
+import { Input, Select } from "../../components/Field";
 
 interface CashBookScreenProps {
   user: User;
 }
 
-const input =
-  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 /** "+ " or "- ", a blank, the amount in uz-UZ digits and " so'm". */
@@ -88,26 +88,28 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
         {/* A row of its own below 1280 px, so its example text shows whole. */}
         <label className="block md:col-span-3 xl:col-span-1">
           <span className={label}>Sabab (kimdan/kimga, nima uchun)</span>
-          <input
+          <Input
             required
             value={reason}
             onChange={(e) => setReason(e.target.value)}
             placeholder="Masalan: Ijara, Ish haqi, Srmoyaviy kiritma..."
-            className={input}
+            skin="panel"
+            className="w-full"
           />
         </label>
         <label className="block">
           <span className={label}>Amaliyot turi</span>
-          <select value={type} onChange={(e) => setType(e.target.value as FlowDirection)} className={input}>
+          <Select value={type} onChange={(e) => setType(e.target.value as FlowDirection)} skin="panel" className="w-full">
             <option value={Flow.out}>Chiqim (-)</option>
             <option value={Flow.in}>Kirim (+)</option>
-          </select>
+          </Select>
         </label>
         <label className="block">
           <span className={label}>Summa (so'm)</span>
-          <AmountField required value={amount} onChange={setAmount} placeholder="100000" inputClassName={input} />
+          <AmountField required value={amount} onChange={setAmount} placeholder="100000" skin="panel" inputClassName="w-full" />
         </label>
-        <button
+        <Button
+          variant="plain"
           type="submit"
           disabled={busy}
           data-look={type === Flow.in ? "kirim" : "chiqim"}
@@ -116,7 +118,7 @@ export function CashBookScreen({ user }: CashBookScreenProps) {
           }`}
         >
           Tasdiqlash
-        </button>
+        </Button>
       </form>
       <WindowedTable
         label="Kassa"

@@ -8,6 +8,7 @@ import { WindowedTable } from "../../components/WindowedTable";
 import { RpcClient } from "../../lib/RpcClient";
 import type { Customer } from "../../lib/records";
 import { Button } from "../../components/Button";
+import { Input } from "../../components/Field";
 
 interface CustomerForm {
   name: string;
@@ -40,8 +41,6 @@ export function filterCustomers(index: SearchEntry[], search: string): Customer[
     .map((e) => e.customer);
 }
 
-const input =
-  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function CustomersScreen() {
@@ -110,12 +109,13 @@ export function CustomersScreen() {
         </h2>
         <label className="relative block sm:w-80">
           <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-500 dark:text-slate-400" />
-          <input
+          <Input
             type="search"
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder="Qidirish (ID, Ism, Tel)..."
-            className={`${input} pl-9`}
+            skin="panel"
+            className="w-full pl-9"
           />
         </label>
       </div>
@@ -134,32 +134,33 @@ export function CustomersScreen() {
             {editing ? "Mijoz ma'lumotlarini tahrirlash" : "Yangi mijoz qo'shish"}
           </h3>
           {editing && (
-            <button
+            <Button
+              variant="plain"
               type="button"
               onClick={leaveEditing}
               aria-label="Bekor qilish"
               className="rounded-lg p-1.5 text-slate-500 hover:bg-slate-200 dark:hover:bg-slate-700 dark:text-slate-400"
             >
               <X className="h-5 w-5" />
-            </button>
+            </Button>
           )}
         </div>
         <div className="grid grid-cols-1 gap-3 md:grid-cols-2 xl:grid-cols-[1fr_1fr_1fr_1fr_auto] xl:items-end">
           <label className="block">
             <span className={label}>Ism / Tashkilot</span>
-            <input required value={form.name} onChange={(e) => field("name")(e.target.value)} placeholder="Masalan: Aziz" className={input} />
+            <Input required value={form.name} onChange={(e) => field("name")(e.target.value)} placeholder="Masalan: Aziz" skin="panel" className="w-full" />
           </label>
           <label className="block">
             <span className={label}>Telefon</span>
-            <input required value={form.phone} onChange={(e) => field("phone")(e.target.value)} placeholder="+998..." className={input} />
+            <Input required value={form.phone} onChange={(e) => field("phone")(e.target.value)} placeholder="+998..." skin="panel" className="w-full" />
           </label>
           <label className="block">
             <span className={label}>Manzil (ixtiyoriy)</span>
-            <input value={form.address} onChange={(e) => field("address")(e.target.value)} placeholder="Shahar, Tuman..." className={input} />
+            <Input value={form.address} onChange={(e) => field("address")(e.target.value)} placeholder="Shahar, Tuman..." skin="panel" className="w-full" />
           </label>
           <label className="block">
             <span className={label}>Qo'shimcha</span>
-            <input value={form.notes} onChange={(e) => field("notes")(e.target.value)} placeholder="Mijoz haqida ma'lumot..." className={input} />
+            <Input value={form.notes} onChange={(e) => field("notes")(e.target.value)} placeholder="Mijoz haqida ma'lumot..." skin="panel" className="w-full" />
           </label>
           <Button
             type="submit"
@@ -224,7 +225,8 @@ export function CustomersScreen() {
             className: "whitespace-nowrap px-3 py-3",
             cell: (c) => (
               <div className="flex gap-2">
-                <button
+                <Button
+                  variant="plain"
                   type="button"
                   title="Tahrirlash"
                   aria-label="Tahrirlash"
@@ -237,7 +239,7 @@ export function CustomersScreen() {
                   }`}
                 >
                   <Pencil className="h-4 w-4" />
-                </button>
+                </Button>
                 {remove.button(c.id)}
               </div>
             ),

@@ -4,6 +4,7 @@ import { ClampedText } from "../../components/ClampedText";
 import { grouped, soum } from "../../lib/format";
 import { lineAmount } from "../../lib/orderTotal";
 import type { DealerCartLine } from "./dealerCart";
+import { Button } from "../../components/Button";
 
 interface DealerCartProps {
   cart: DealerCartLine[];
@@ -40,14 +41,15 @@ export function DealerCart({ cart, onRemove, children }: DealerCartProps) {
             </div>
             <div className="flex shrink-0 items-center gap-2">
               <span className="whitespace-nowrap font-semibold text-slate-900 dark:text-white">{soum(lineAmount(line.price, line.quantity))}</span>
-              <button
+              <Button
+                variant="plain"
                 type="button"
                 aria-label="O'chirish"
                 onClick={() => onRemove(i)}
                 className="rounded-lg p-1 text-rose-600 opacity-0 hover:bg-rose-50 focus:opacity-100 group-hover:opacity-100 dark:hover:bg-rose-900/30"
               >
                 <Trash2 className="h-4 w-4" />
-              </button>
+              </Button>
             </div>
           </li>
         ))}

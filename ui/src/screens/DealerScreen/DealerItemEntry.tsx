@@ -1,10 +1,11 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { AmountField } from "../../components/AmountField";
-import { fieldClass, UnitSelect } from "../../desk/ItemEntry";
+import { UnitSelect } from "../../desk/ItemEntry";
 import { grouped } from "../../lib/format";
 import { lineTotalText, priceFromLineTotal, shownLineTotal, type CurrencyCode, type DealerEntry, type TypedTotal } from "./dealerCart";
 import { Button } from "../../components/Button";
+import { Input } from "../../components/Field";
 
 interface DealerItemEntryProps {
   currency: CurrencyCode;
@@ -50,7 +51,7 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
     <div>
       <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200">Tovar nomi</span>
       <div className="grid grid-cols-2 items-start gap-2 sm:grid-cols-4 xl:grid-cols-[minmax(0,2fr)_minmax(0,1.2fr)_5rem_6.5rem_minmax(0,1.3fr)]">
-        <input
+        <Input
           type="text"
           aria-label="Tovar nomi"
           value={name}
@@ -62,7 +63,7 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
               add();
             }
           }}
-          className={`${fieldClass} col-span-2 sm:col-span-4 xl:col-span-1`}
+          className="w-full col-span-2 sm:col-span-4 xl:col-span-1"
         />
         <AmountField
           ariaLabel="Narxi"
@@ -72,9 +73,9 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
           suffix={suffix}
           onChange={setPrice}
           onEnter={add}
-          inputClassName={fieldClass}
+          inputClassName="w-full"
         />
-        <AmountField ariaLabel="Miqdor" fraction value={quantity} onChange={setQuantity} onEnter={add} inputClassName={fieldClass} />
+        <AmountField ariaLabel="Miqdor" fraction value={quantity} onChange={setQuantity} onEnter={add} inputClassName="w-full" />
         <UnitSelect value={unit} onChange={setUnit} />
         <AmountField
           ariaLabel="Jami Summa"
@@ -84,7 +85,7 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
           suffix={suffix}
           onChange={typeTotal}
           onEnter={add}
-          inputClassName={fieldClass}
+          inputClassName="w-full"
         />
       </div>
       <div className="mt-2 flex flex-col gap-2 sm:flex-row sm:items-center sm:justify-between">

@@ -1,13 +1,13 @@
 import { Building2 } from "lucide-react";
 import { useRef, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
-import { ActiveOrdersList, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { ActiveOrdersList, companyAmounts, type AmountColumns } from "../../desk/ActiveOrdersList";
+import { DeskCard } from "../../desk/DeskCard";
 import { CartTotal } from "../../desk/CartTable";
 import { companyPickerTexts, NO_COMPANY_MESSAGE } from "../../desk/companyDesk";
 import { CustomerPicker } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, type QuickAddTexts } from "../../desk/CustomerQuickAdd";
 import { AmountField } from "../../components/AmountField";
-import { fieldClass } from "../../desk/ItemEntry";
 import { OrderExtras } from "../../desk/OrderExtras";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
@@ -18,7 +18,6 @@ import { rowDebt, useRowPayment } from "../../desk/useRowPayment";
 import { useToast } from "../../desk/useToast";
 import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { amountValue } from "../../lib/amount";
-import { grouped } from "../../lib/format";
 import { fetchUsdRate, FALLBACK_USD_RATE } from "../../lib/rateFeed";
 import { settings } from "../../lib/settings";
 import { afterSave } from "../../print/contractData";
@@ -28,6 +27,7 @@ import type { ScreenProps } from "../../shell/ScreenArea";
 import { DealerCart } from "./DealerCart";
 import { addDealerLine, dealerOrderArguments, type CurrencyCode, type DealerCartLine, type DealerEntry } from "./dealerCart";
 import { DealerItemEntry } from "./DealerItemEntry";
+import { Button } from "../../components/Button";
 
 const quickAddTexts: QuickAddTexts = {
   heading: "Yangi Mijoz",
@@ -38,10 +38,7 @@ const quickAddTexts: QuickAddTexts = {
 // Dollar prices became so'm in the cart, so every row's amounts are so'm; a
 // dollar order is marked beside its status instead.
 const dealerAmounts: AmountColumns = {
-  totalLabel: "Jami",
-  total: (row) => grouped(row.total_amount),
-  paid: (row) => grouped(row.paid_amount ?? 0),
-  debt: (row) => grouped(row.debt_amount ?? 0),
+  ...companyAmounts,
   statusMark: (row) => (row.currency === "USD" ? "USD" : null),
 };
 
@@ -128,55 +125,50 @@ export function DealerScreen({ user }: ScreenProps) {
 
   return (
     <div className="min-w-0 space-y-4 lg:space-y-6">
-      <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
-        <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
-          <div>
-            <h2 className="flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-              <Building2 className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-              Diller Buyurtmalari
-            </h2>
-            <p className="text-sm text-slate-500 dark:text-slate-400">Dilerlar uchun maxsus tovarlar va hisob-kitoblar</p>
-          </div>
+      <DeskCard
+        icon={Building2}
+        title="Diller Buyurtmalari"
+        subtitle="Dilerlar uchun maxsus tovarlar va hisob-kitoblar"
+        aside={
           <div className="flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="group" aria-label="Valyuta">
-            <button type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
+            <Button variant="plain" type="button" aria-pressed={currency === "UZS"} onClick={() => setCurrency("UZS")} className={switchButton(currency === "UZS")}>
               So'm
-            </button>
-            <button type="button" aria-pressed={currency === "USD"} onClick={() => setCurrency("USD")} className={switchButton(currency === "USD")}>
+            </Button>
+            <Button variant="plain" type="button" aria-pressed={currency === "USD"} onClick={() => setCurrency("USD")} className={switchButton(currency === "USD")}>
               USD ($)
-            </button>
+            </Button>
           </div>
-        </div>
-        <div className="space-y-4">
-          {currency === "USD" && (
-            <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
-              Dollor kursi (1$ uchun):
-              <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName={fieldClass} />
-              {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
-              <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
-                {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
-              </span>
-            </label>
-          )}
-          <CustomerPicker
-            customers={data.customers}
-            selectedId={form.customerId}
-            onSelect={form.setCustomerId}
-            search={form.search}
-            onSearch={form.setSearch}
-            texts={companyPickerTexts}
-            onAdd={quickAdd.open}
-            addStyle="button"
-          />
-          <DealerItemEntry currency={currency} rate={rate} onAdd={addLine} />
-          <DealerCart cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))}>
-            <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
-            <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
-              <CartTotal cart={form.cart} />
-              <SaveOrderButton onSave={() => void save()} disabled={form.saving} />
-            </div>
-          </DealerCart>
-        </div>
-      </section>
+        }
+      >
+        {currency === "USD" && (
+          <label className="flex flex-wrap items-center gap-3 rounded-xl bg-amber-50 px-3 py-2 text-sm font-medium text-amber-800 dark:bg-amber-900/20 dark:text-amber-200">
+            Dollor kursi (1$ uchun):
+            <AmountField ariaLabel="Dollor kursi" fraction value={rateText} suffix="so'm" onChange={typeRate} className="w-44" inputClassName="w-full" />
+            {/* The warning's line is kept whether it shows or not, so the form below never moves when the rate is typed or the feed answers. */}
+            <span className="block min-h-4 basis-full text-xs font-semibold leading-4 text-rose-700 dark:text-rose-300">
+              {rateIsFallback && <span data-testid="rate-fallback">Zaxira kurs: bugungi kurs olinmadi, tekshiring</span>}
+            </span>
+          </label>
+        )}
+        <CustomerPicker
+          customers={data.customers}
+          selectedId={form.customerId}
+          onSelect={form.setCustomerId}
+          search={form.search}
+          onSearch={form.setSearch}
+          texts={companyPickerTexts}
+          onAdd={quickAdd.open}
+          addStyle="button"
+        />
+        <DealerItemEntry currency={currency} rate={rate} onAdd={addLine} />
+        <DealerCart cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))}>
+          <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
+          <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
+            <CartTotal cart={form.cart} />
+            <SaveOrderButton onSave={() => void save()} disabled={form.saving} />
+          </div>
+        </DealerCart>
+      </DeskCard>
 
       <ActiveOrdersList
         heading="Faol Buyurtmalar (Diller)"
@@ -185,13 +177,14 @@ export function DealerScreen({ user }: ScreenProps) {
         actions={(row) => (
           <>
             {rowDebt(row) > 0 && (
-              <button
+              <Button
+                variant="success"
                 type="button"
                 onClick={() => payment.open(row)}
-                className="rounded-lg bg-emerald-700 px-2 py-1 text-xs font-semibold text-white hover:bg-emerald-800"
+                className="rounded-lg px-2 py-1 text-xs font-semibold"
               >
                 To'lov
-              </button>
+              </Button>
             )}
             <WorkflowRowButtons row={row} role={user.role} actions={actions} />
           </>

@@ -10,13 +10,12 @@ import { parseTimestamp } from "../../lib/dates";
 import { grouped } from "../../lib/format";
 import type { Customer, Debt } from "../../lib/records";
 import { RpcClient } from "../../lib/RpcClient";
-import { uzDate, uzDateTime } from "../../lib/uzFormat";
-import { DebtStatus } from "../../lib/vocabulary";
+import { uzDate } from "../../lib/uzFormat";
+import { DebtStatus, MANUAL_DEBT_STATUS } from "../../lib/vocabulary";
 import { badgeFor, matchesFilter, matchesSearch, type Badge, type DebtFilter } from "./debtRules";
 import { closedEntry, entryAmount, entryComplete, ManualDebtDialog, type ManualEntry } from "./ManualDebtDialog";
 import { Button } from "../../components/Button";
-
-const MANUAL = "Qo'lda kiritilgan";
+import { Input, Select } from "../../components/Field";
 
 const badgeLook: Record<Badge["look"], string> = {
   closed: "bg-slate-100 text-slate-600 dark:bg-slate-700 dark:text-slate-300",
@@ -31,8 +30,6 @@ function deadlineText(deadline: string | null): string {
   return Number.isNaN(date.getTime()) ? deadline : uzDate(date);
 }
 
-const input =
-  "rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 
 /**
  * The debts list's columns. Every column fits at 1024 px beside the menu:
@@ -43,7 +40,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
     {
       header: "Sana",
       className: "whitespace-nowrap px-2 py-3 text-xs text-slate-600 dark:text-slate-400",
-      cell: (d) => uzDateTime(parseTimestamp(d.created_at)).slice(0, 10),
+      cell: (d) => uzDate(parseTimestamp(d.created_at)),
     },
     { header: "Buyurtma ID", className: "whitespace-nowrap px-2 py-3 font-semibold", cell: (d) => `#${d.order_id}` },
     {
@@ -91,17 +88,19 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
       cell: (d) => (
         <div className="flex flex-col items-start gap-1">
           {d.status !== DebtStatus.closed && (
-            <button
+            <Button
+              variant="plain"
               type="button"
               onClick={() => pay(d)}
               className="flex items-center gap-1 rounded-lg bg-emerald-50 px-2 py-1.5 text-left text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
             >
               <Wallet className="h-3.5 w-3.5 shrink-0" />
               To'lovni qayd etish
-            </button>
+            </Button>
           )}
-          {d.status === MANUAL && (
-            <button
+          {d.status === MANUAL_DEBT_STATUS && (
+            <Button
+              variant="plain"
               type="button"
               disabled={removing}
               onClick={() => void remove(d)}
@@ -109,7 +108,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
             >
               <Trash2 className="h-3.5 w-3.5" />
               O'chirish
-            </button>
+            </Button>
           )}
         </div>
       ),
@@ -128,10 +127,13 @@ export function DebtsScreen() {
   const saving = useSingleFlight();
   const removing = useSingleFlight();
 
+  // The clock when the list came: badges and the overdue filter read the same moment.
+  const [now, setNow] = useState(() => Date.now());
   const loadDebts = useCallback(async () => {
     try {
       const list = await RpcClient("get_debts");
       setDebts(Array.isArray(list) ? list : []);
+      setNow(Date.now());
     } catch (error) {
       window.alert(`Qarzlarni yuklashda xatolik: ${String(error)}`);
     }
@@ -144,8 +146,6 @@ export function DebtsScreen() {
       .catch((error) => console.error(error));
   }, [loadDebts]);
 
-  // The page's clock at this drawing: badges and the overdue filter read the same moment.
-  const now = Date.now();
   const shown = debts.filter((d) => matchesFilter(d, filter, now) && matchesSearch(d, search));
 
   const removeManual = (debt: Debt) =>
@@ -204,20 +204,21 @@ export function DebtsScreen() {
           </Button>
           <label className="relative block">
             <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-500 dark:text-slate-400" />
-            <input
+            <Input
               type="search"
               value={search}
               onChange={(e) => setSearch(e.target.value)}
               placeholder="Mijoz yoki ID bo'yicha qidirish..."
-              className={`${input} w-64 pl-9`}
+              skin="panel"
+              className="w-64 pl-9"
             />
           </label>
-          <select aria-label="Holat" value={filter} onChange={(e) => setFilter(e.target.value as DebtFilter)} className={input}>
+          <Select aria-label="Holat" value={filter} onChange={(e) => setFilter(e.target.value as DebtFilter)} skin="panel">
             <option value="barcha">Barcha</option>
             <option value="faol">Faol</option>
             <option value="muddati_otgan">Muddati o'tgan</option>
             <option value="yopilgan">Yopilgan</option>
-          </select>
+          </Select>
         </div>
       </div>
 

@@ -3,6 +3,7 @@ import { amountValue } from "../../lib/amount";
 import type { Customer } from "../../lib/records";
 import { DialogFrame } from "../../dialogs/DialogFrame";
 import { Button } from "../../components/Button";
+import { Select, TextArea } from "../../components/Field";
 
 export type ManualKind = "debt" | "credit";
 
@@ -35,8 +36,6 @@ interface ManualDebtDialogProps {
   onSave: () => void;
 }
 
-const field =
-  "mt-1 w-full rounded-xl border border-slate-200 bg-slate-50 px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-3 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
 /** Adds a debt or a credit by hand; cancelling keeps what was typed for the next opening. */
@@ -48,10 +47,10 @@ export function ManualDebtDialog({ entry, customers, busy, onChange, onSave }: M
     <DialogFrame titleId="manual-debt-title" title="Qarz / Haqdorlik qo'shish">
       <label className={label}>
         Mijozni tanlang
-        <select
+        <Select
           value={entry.customerId === "" ? "" : String(entry.customerId)}
           onChange={(e) => set({ customerId: e.target.value === "" ? "" : Number(e.target.value) })}
-          className={field}
+          className="mt-1 w-full"
         >
           <option value="">-- Mijozni tanlang --</option>
           {customers.map((c) => (
@@ -59,38 +58,39 @@ export function ManualDebtDialog({ entry, customers, busy, onChange, onSave }: M
               {c.name} ({c.phone})
             </option>
           ))}
-        </select>
+        </Select>
       </label>
       <label className={label}>
         Turi
-        <select value={entry.type} onChange={(e) => set({ type: e.target.value as ManualKind })} className={field}>
+        <Select value={entry.type} onChange={(e) => set({ type: e.target.value as ManualKind })} className="mt-1 w-full">
           <option value="debt">Qarzdorlik (Mijoz bizdan qarz)</option>
           <option value="credit">Haqdorlik (Biz mijozdan qarzdormiz)</option>
-        </select>
+        </Select>
       </label>
       <label className={label}>
         Summa (so'm)
-        <AmountField placeholder="0" value={entry.amount} onChange={(amount) => set({ amount })} inputClassName={field} />
+        <AmountField placeholder="0" value={entry.amount} onChange={(amount) => set({ amount })} inputClassName="mt-1 w-full" />
       </label>
       <label className={label}>
         Izoh (ixtiyoriy)
-        <textarea
+        <TextArea
           rows={2}
           placeholder="Nima uchun qarz/haqdorlik qoldirilmoqda?"
           value={entry.notes}
           onChange={(e) => set({ notes: e.target.value })}
-          className={`${field} resize-none`}
+          className="mt-1 w-full resize-none"
         />
       </label>
       <div className="mt-2 flex gap-3">
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={() => set({ show: false })}
           data-cancel=""
           className="flex-1 rounded-xl bg-slate-100 py-2.5 font-semibold text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
         >
           Bekor qilish
-        </button>
+        </Button>
         <Button
           type="button"
           onClick={onSave}

@@ -11,6 +11,7 @@ import { isDesigner } from "../../lib/vocabulary";
 import { DesignerCard } from "./DesignerCard";
 import type { CardTab } from "./designStatus";
 import { useNearCards } from "./useNearCards";
+import { Button } from "../../components/Button";
 
 const noOrders: OrderSummary[] = [];
 
@@ -99,7 +100,8 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
           <Brush className="h-6 w-6 text-indigo-600 dark:text-indigo-400" />
           Dizaynerlar Doskasi
         </h2>
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={() => void load()}
           aria-label="Yangilash"
@@ -107,7 +109,7 @@ export function DesignerBoard({ user }: DesignerBoardProps) {
           className="rounded-xl border border-slate-200 bg-white p-2.5 text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-300 dark:hover:bg-slate-700"
         >
           <RefreshCw className="h-5 w-5" />
-        </button>
+        </Button>
       </div>
       {/* A card needs about 300 px for its three tabs and its buttons on one line each: two beside the menu at 1024 px, four from 1536. */}
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4">

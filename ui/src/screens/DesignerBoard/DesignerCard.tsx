@@ -6,6 +6,7 @@ import type { User } from "../../lib/types";
 import { AWAITING_APPROVAL, IN_DESIGN, SENT_TO_DESIGNER, inTab, type CardTab } from "./designStatus";
 import { dueText } from "./dueText";
 import { HEAD_PX, type Reach } from "./useNearCards";
+import { Button } from "../../components/Button";
 
 interface DesignerCardProps {
   designer: User;
@@ -67,13 +68,13 @@ export const DesignerCard = memo(function DesignerCard({
   const drawn = shown.slice(view.first, view.last);
   // The list's box leaves the page while the card is far from the view; it comes back scrolled where it was left.
   const kept = useRef(0);
-  const { box } = view;
+  const { box: boxRef } = view;
   const listBox = useCallback(
     (element: HTMLDivElement | null) => {
-      box.current = element;
+      boxRef.current = element;
       if (element && element.scrollTop !== kept.current) element.scrollTop = kept.current;
     },
-    [box],
+    [boxRef],
   );
 
   return (
@@ -157,7 +158,8 @@ function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
 
       <div role="tablist" className="mb-3 grid grid-cols-3 gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-900">
         {tabs.map(({ key, label, icon: Icon }) => (
-          <button
+          <Button
+            variant="plain"
             key={key}
             type="button"
             role="tab"
@@ -171,7 +173,7 @@ function CardHead({ designer, own, tab, onTab }: CardHeadProps) {
           >
             <Icon className="h-3.5 w-3.5 shrink-0" />
             {label}
-          </button>
+          </Button>
         ))}
       </div>
     </>
@@ -188,7 +190,7 @@ interface OrderTileProps {
 function OrderTile({ order, actions, busy, onStatus }: OrderTileProps) {
   const task = order.task_description ?? "";
   const button =
-    "mt-3 flex w-full flex-wrap items-center justify-center gap-1 whitespace-pre-wrap rounded-lg px-2 py-2 text-sm font-semibold text-white disabled:cursor-wait disabled:opacity-60";
+    "mt-3 flex w-full flex-wrap items-center justify-center gap-1 whitespace-pre-wrap rounded-lg px-2 py-2 text-sm font-semibold disabled:cursor-wait disabled:opacity-60";
   return (
     <article
       data-order-id={order.id}
@@ -214,25 +216,27 @@ function OrderTile({ order, actions, busy, onStatus }: OrderTileProps) {
         </div>
       )}
       {actions && order.status === SENT_TO_DESIGNER && (
-        <button
+        <Button
+          variant="primary"
           type="button"
           disabled={busy}
           onClick={() => onStatus(order.id, IN_DESIGN)}
-          className={`${button} bg-indigo-600 hover:bg-indigo-700`}
+          className={button}
         >
           Qabul qilish
-        </button>
+        </Button>
       )}
       {actions && order.status === IN_DESIGN && (
-        <button
+        <Button
+          variant="success"
           type="button"
           disabled={busy}
           onClick={() => onStatus(order.id, AWAITING_APPROVAL)}
-          className={`${button} bg-emerald-700 hover:bg-emerald-800`}
+          className={button}
         >
           <Check className="h-4 w-4" />
           {" Adminga yuborish"}
-        </button>
+        </Button>
       )}
     </article>
   );

@@ -5,6 +5,7 @@ import { panelClass } from "../../components/formStyles";
 import type { Device } from "../../lib/adminRecords";
 import { RpcClient } from "../../lib/RpcClient";
 import { parseTimestamp } from "../../lib/dates";
+import { Button } from "../../components/Button";
 
 export function DevicesScreen() {
   const [devices, setDevices] = useState<Device[]>([]);
@@ -66,13 +67,14 @@ export function DevicesScreen() {
               <p className="text-xs text-slate-500 dark:text-slate-400">
                 <span className="font-medium"> Oxirgi marta faol:</span> {parseTimestamp(device.last_seen).toLocaleString()}
               </p>
-              <button
+              <Button
+                variant="plain"
                 type="button"
                 onClick={() => void remove(device.id)}
                 className="mt-auto flex items-center justify-center gap-2 rounded-xl border border-rose-200 py-2 text-sm font-semibold text-rose-600 hover:bg-rose-50 dark:border-rose-500/30 dark:text-rose-400 dark:hover:bg-rose-500/10"
               >
                 <Trash2 className="h-4 w-4" /> O'chirish
-              </button>
+              </Button>
             </article>
           ))}
         </div>

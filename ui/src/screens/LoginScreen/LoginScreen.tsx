@@ -4,6 +4,8 @@ import { RpcClient } from "../../lib/RpcClient";
 import { settings } from "../../lib/settings";
 import { StorageKeys } from "../../lib/storage";
 import type { User } from "../../lib/types";
+import { Button } from "../../components/Button";
+import { Input } from "../../components/Field";
 
 interface LoginScreenProps {
   onLogin: (user: User) => void;
@@ -34,8 +36,8 @@ function Field({ label, icon, children }: FieldProps) {
   );
 }
 
-const inputClass =
-  "w-full rounded-xl border border-slate-200 bg-slate-50 py-3 pl-10 pr-4 text-slate-900 outline-none transition-colors placeholder:text-slate-400 focus:border-indigo-500 focus:bg-white focus:ring-2 focus:ring-indigo-500/20 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-100 dark:focus:bg-slate-800";
+// Room at the left for the field's icon.
+const withIcon = "rounded-xl py-3 pl-10 pr-4";
 
 export function LoginScreen({ onLogin }: LoginScreenProps) {
   const [mode, setMode] = useState<Mode>("login");
@@ -103,13 +105,13 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
 
         <div className="rounded-3xl border border-slate-200 bg-white p-6 shadow-2xl shadow-slate-200/50 dark:border-slate-800 dark:bg-slate-900 dark:shadow-none sm:p-8 short:sm:p-6">
           <div className="mb-6 short:mb-4 flex gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800">
-            <button type="button" className={tabClass(!registering)} onClick={() => switchMode("login")}>
+            <Button variant="plain" type="button" className={tabClass(!registering)} onClick={() => switchMode("login")}>
               Kirish
-            </button>
-            <button type="button" className={tabClass(registering)} onClick={() => switchMode("register")}>
+            </Button>
+            <Button variant="plain" type="button" className={tabClass(registering)} onClick={() => switchMode("register")}>
               <Sparkles className="h-4 w-4" />
               Ro'yxatdan o'tish
-            </button>
+            </Button>
           </div>
 
           {error && (
@@ -126,51 +128,60 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
             {registering && (
               <>
                 <Field label="Korxona yoki Sex nomi" icon={<Building2 className="h-5 w-5" />}>
-                  <input
+                  <Input
                     type="text"
                     required
                     value={companyName}
                     onChange={(e) => setCompanyName(e.target.value)}
                     placeholder="Masalan: Ideal Print Reklama"
-                    className={inputClass}
+                    skin="form"
+                    shape={withIcon}
+                    className="w-full"
                   />
                 </Field>
                 <Field label="Telefon raqam" icon={<Phone className="h-5 w-5" />}>
-                  <input
+                  <Input
                     type="tel"
                     required
                     value={phone}
                     onChange={(e) => setPhone(e.target.value)}
                     placeholder="+998 90 123 45 67"
-                    className={inputClass}
+                    skin="form"
+                    shape={withIcon}
+                    className="w-full"
                   />
                 </Field>
               </>
             )}
             <Field label="Foydalanuvchi nomi (Login)" icon={<UserIcon className="h-5 w-5" />}>
-              <input
+              <Input
                 type="text"
                 required
                 autoComplete="username"
                 value={username}
                 onChange={(e) => setUsername(e.target.value)}
                 placeholder={registering ? "O'zingiz uchun login o'ylab toping" : "Loginni kiriting"}
-                className={inputClass}
+                skin="form"
+                shape={withIcon}
+                className="w-full"
               />
             </Field>
             <Field label="Parol" icon={<Lock className="h-5 w-5" />}>
-              <input
+              <Input
                 type="password"
                 required
                 autoComplete={registering ? "new-password" : "current-password"}
                 value={password}
                 onChange={(e) => setPassword(e.target.value)}
                 placeholder="••••••••"
-                className={inputClass}
+                skin="form"
+                shape={withIcon}
+                className="w-full"
               />
             </Field>
 
-            <button
+            <Button
+              variant="plain"
               type="submit"
               disabled={busy}
               className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-indigo-600 to-purple-600 py-3 font-semibold text-white shadow-lg shadow-indigo-500/30 transition-opacity hover:opacity-90 disabled:cursor-not-allowed disabled:opacity-60"
@@ -185,7 +196,7 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
               ) : (
                 "Kirish"
               )}
-            </button>
+            </Button>
           </form>
 
           <div className="mt-6 short:mt-4 flex items-center justify-between border-t border-slate-100 pt-5 short:pt-4 text-sm dark:border-slate-800">

@@ -2,16 +2,14 @@ import { ShoppingCart } from "lucide-react";
 import { useCallback, useState } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { ActiveOrdersList, posAmounts } from "../../desk/ActiveOrdersList";
-import { mergeLine, sameService, type CartLine } from "../../desk/cart";
-import { CartTable, CartTotal } from "../../desk/CartTable";
-import { CustomerPicker, posPickerTexts } from "../../desk/CustomerPicker";
+import type { CartLine } from "../../desk/cart";
+import { posPickerTexts } from "../../desk/CustomerPicker";
 import { CustomerQuickAdd, posQuickAddTexts } from "../../desk/CustomerQuickAdd";
-import { ItemEntry } from "../../desk/ItemEntry";
-import { OrderExtras } from "../../desk/OrderExtras";
+import { DeskCard } from "../../desk/DeskCard";
+import { DeskOrderFields } from "../../desk/DeskOrderFields";
 import { initialPanel, PaymentPanel } from "../../desk/PaymentPanel";
-import { emptyTerms, PaymentTerms } from "../../desk/PaymentTerms";
+import { emptyTerms } from "../../desk/PaymentTerms";
 import { orderArguments, termsProblem } from "../../desk/saveOrder";
-import { SaveOrderButton } from "../../desk/SaveOrderButton";
 import { useDeskData } from "../../desk/useDeskData";
 import { useDeskOrder } from "../../desk/useDeskOrder";
 import { useDeskPrint } from "../../desk/useDeskPrint";
@@ -75,35 +73,17 @@ export function PosScreen({ user }: ScreenProps) {
   return (
     <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_240px] xl:grid-cols-[minmax(0,1fr)_350px] xl:gap-6">
       <div className="min-w-0 space-y-4 xl:space-y-6">
-        <section className="rounded-2xl border border-slate-200 bg-white p-4 shadow-sm dark:border-slate-800 dark:bg-slate-900 md:p-5">
-          <h2 className="mb-4 flex items-center gap-2 text-lg font-bold text-slate-900 dark:text-white">
-            <ShoppingCart className="h-5 w-5 text-indigo-600 dark:text-indigo-400" />
-            Yangi Buyurtma
-          </h2>
-          <div className="space-y-4">
-            <CustomerPicker
-              customers={data.customers}
-              selectedId={form.customerId}
-              onSelect={form.setCustomerId}
-              search={form.search}
-              onSearch={form.setSearch}
-              texts={posPickerTexts}
-              onAdd={quickAdd.open}
-            />
-            <ItemEntry
-              services={data.services}
-              onLine={(line) => form.setCart((c) => mergeLine(c, line, sameService))}
-              onServiceCreated={() => void load()}
-            />
-            <CartTable cart={form.cart} onRemove={(i) => form.setCart((c) => c.filter((_, j) => j !== i))} />
-            <OrderExtras value={form.extras} onChange={form.setExtras} designers={data.designers} />
-            <PaymentTerms value={terms} onChange={setTerms} />
-            <div className="flex flex-col items-stretch gap-3 sm:flex-row sm:items-center sm:justify-between">
-              <CartTotal cart={form.cart} />
-              <SaveOrderButton onSave={() => void save()} disabled={form.cart.length === 0 || form.customerId === "" || form.saving} />
-            </div>
-          </div>
-        </section>
+        <DeskCard icon={ShoppingCart} title="Yangi Buyurtma">
+          <DeskOrderFields
+            data={data}
+            form={form}
+            pickerTexts={posPickerTexts}
+            onAddCustomer={quickAdd.open}
+            terms={terms}
+            onTerms={setTerms}
+            onSave={() => void save()}
+          />
+        </DeskCard>
       </div>
 
       <div className="min-w-0 lg:col-start-2 lg:row-start-1 lg:self-start">

@@ -2,7 +2,7 @@ import { Calculator, Plus, Settings, Trash2, ArrowLeft } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { PriceListEditor } from "./PriceListEditor";
 import { AmountField } from "../../components/AmountField";
-import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { labelClass, panelClass } from "../../components/formStyles";
 import { amountProblem } from "../../lib/amount";
 import { loadExtras, loadServices, saveExtras, saveServices } from "./priceLists";
 import {
@@ -19,6 +19,7 @@ import {
   type OneOffExtra,
 } from "./pricing";
 import { Button } from "../../components/Button";
+import { Input, Select } from "../../components/Field";
 
 const CUSTOM = "custom";
 
@@ -104,14 +105,15 @@ export function PriceCalculator() {
           <Calculator className="h-7 w-7 text-indigo-500" />
           Narx Kalkulyatori
         </h1>
-        <button
+        <Button
+          variant="plain"
           type="button"
           onClick={() => setEditing((e) => !e)}
           className="flex items-center gap-2 rounded-xl border border-slate-200 bg-white px-4 py-2 text-sm font-semibold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-200 dark:hover:bg-slate-700"
         >
           {editing ? <ArrowLeft className="h-4 w-4" /> : <Settings className="h-4 w-4" />}
           {editing ? "Kalkulyatorga qaytish" : "Sozlamalar (Admin)"}
-        </button>
+        </Button>
       </div>
 
       {/* The two cards side by side from 1280 px; below, each has the full width, so a service's name and price stay whole in its select. */}
@@ -122,7 +124,7 @@ export function PriceCalculator() {
           <div className={`${panelClass} min-w-0 space-y-5`}>
             <label className="block">
               <span className={labelClass}>Xizmat turi</span>
-              <select className={inputClass} value={choice} onChange={(e) => choose(e.target.value)}>
+              <Select skin="form" className="w-full" value={choice} onChange={(e) => choose(e.target.value)}>
                 <option value="" disabled>
                   Xizmatni tanlang
                 </option>
@@ -136,15 +138,16 @@ export function PriceCalculator() {
                     ))}
                   </optgroup>
                 ))}
-              </select>
+              </Select>
             </label>
 
             {customMode && (
               <div className="grid gap-4 sm:grid-cols-2">
                 <label className="block">
                   <span className={labelClass}>Xizmat nomi</span>
-                  <input
-                    className={inputClass}
+                  <Input
+                    skin="form"
+                    className="w-full"
                     placeholder="M-n: Flayer A5"
                     value={customName}
                     onChange={(e) => setCustomName(e.target.value)}
@@ -152,11 +155,11 @@ export function PriceCalculator() {
                 </label>
                 <label className="block">
                   <span className={labelClass}>O'lchov birligi</span>
-                  <select className={inputClass} value={customUnit} onChange={(e) => setCustomUnit(e.target.value)}>
+                  <Select skin="form" className="w-full" value={customUnit} onChange={(e) => setCustomUnit(e.target.value)}>
                     <option value="piece">Dona (Soni)</option>
                     <option value="sqm">Kvadrat metr (m²)</option>
                     <option value="linear_m">Metr pogonaj</option>
-                  </select>
+                  </Select>
                 </label>
               </div>
             )}
@@ -167,24 +170,25 @@ export function PriceCalculator() {
                   <div className="grid gap-4 sm:grid-cols-2">
                     <label className="block">
                       <span className={labelClass}>Kengligi (mm)</span>
-                      <AmountField fraction inputClassName={inputClass} placeholder="M-n: 1000" value={width} onChange={setWidth} />
+                      <AmountField fraction skin="form" inputClassName="w-full" placeholder="M-n: 1000" value={width} onChange={setWidth} />
                     </label>
                     <label className="block">
                       <span className={labelClass}>Balandligi (mm)</span>
-                      <AmountField fraction inputClassName={inputClass} placeholder="M-n: 2000" value={height} onChange={setHeight} />
+                      <AmountField fraction skin="form" inputClassName="w-full" placeholder="M-n: 2000" value={height} onChange={setHeight} />
                     </label>
                   </div>
                 ) : (
                   <label className="block">
                     <span className={labelClass}>{`Miqdor (${unit})`}</span>
-                    <AmountField fraction inputClassName={inputClass} value={quantity} onChange={setQuantity} />
+                    <AmountField fraction skin="form" inputClassName="w-full" value={quantity} onChange={setQuantity} />
                   </label>
                 )}
 
                 <label className="block">
                   <span className={labelClass}>{`Ixtiyoriy Narx (1 ${unit} uchun)`}</span>
                   <AmountField
-                    inputClassName={inputClass}
+                    skin="form"
+                    inputClassName="w-full"
                     placeholder={String(service.base_price)}
                     value={priceOverride}
                     onChange={setPriceOverride}
@@ -227,38 +231,43 @@ export function PriceCalculator() {
                   <div className="space-y-2">
                     {oneOffs.map((extra) => (
                       <div key={extra.id} data-testid="one-off-extra" className="flex gap-2">
-                        <input
-                          className={`${inputClass} min-w-0 flex-1`}
+                        <Input
+                          skin="form"
+                          className="w-full min-w-0 flex-1"
                           placeholder="Nomi (m-n: Kley qilish)"
                           value={extra.name}
                           onChange={(e) => updateOneOff(extra.id, { name: e.target.value })}
                         />
                         <AmountField
                           className="w-28 shrink-0"
-                          inputClassName={inputClass}
+                          skin="form"
+                          inputClassName="w-full"
                           placeholder="Narxi"
                           value={extra.price}
                           onChange={(price) => updateOneOff(extra.id, { price })}
                         />
-                        <select
-                          className={`${inputClass} w-32`}
+                        <Select
+                          skin="form"
+                          className="w-32"
                           value={extra.unit_type}
                           onChange={(e) => updateOneOff(extra.id, { unit_type: e.target.value as OneOffExtra["unit_type"] })}
                         >
                           <option value="flat">Umumiy</option>
                           <option value="per_unit">Donaga/m²</option>
-                        </select>
-                        <button
+                        </Select>
+                        <Button
+                          variant="plain"
                           type="button"
                           aria-label="O'chirish"
                           onClick={() => setOneOffs((list) => list.filter((e) => e.id !== extra.id))}
                           className="rounded-xl px-2 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-500/10"
                         >
                           <Trash2 className="h-4 w-4" />
-                        </button>
+                        </Button>
                       </div>
                     ))}
-                    <button
+                    <Button
+                      variant="plain"
                       type="button"
                       onClick={() =>
                         setOneOffs((list) => [...list, { id: newOneOffId(), name: "", price: "", unit_type: "flat" }])
@@ -266,7 +275,7 @@ export function PriceCalculator() {
                       className="flex items-center gap-1 text-sm font-semibold text-indigo-600 hover:text-indigo-700 dark:text-indigo-400"
                     >
                       <Plus className="h-4 w-4" /> Yangi qo'shish
-                    </button>
+                    </Button>
                   </div>
                 </fieldset>
               </>

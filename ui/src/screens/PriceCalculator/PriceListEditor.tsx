@@ -1,11 +1,12 @@
 import { Plus, Trash2 } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { AmountField } from "../../components/AmountField";
-import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { labelClass, panelClass } from "../../components/formStyles";
 import { amountValue } from "../../lib/amount";
 import { nextServiceId } from "./priceLists";
 import { money, unitLabel, type CalcService } from "./pricing";
 import { Button } from "../../components/Button";
+import { Input, Select } from "../../components/Field";
 
 interface PriceListEditorProps {
   services: CalcService[];
@@ -44,24 +45,24 @@ export function PriceListEditor({ services, onChange }: PriceListEditorProps) {
       <form onSubmit={add} className="mb-6 grid gap-3 sm:grid-cols-2 lg:grid-cols-5 lg:items-end">
         <label className="block">
           <span className={labelClass}>Kategoriya</span>
-          <input className={inputClass} placeholder="m-n: Kichik bosma" value={category} onChange={(e) => setCategory(e.target.value)} />
+          <Input skin="form" className="w-full" placeholder="m-n: Kichik bosma" value={category} onChange={(e) => setCategory(e.target.value)} />
         </label>
         <label className="block">
           <span className={labelClass}>Xizmat nomi</span>
-          <input className={inputClass} placeholder="m-n: A4 qog'oz" value={name} onChange={(e) => setName(e.target.value)} />
+          <Input skin="form" className="w-full" placeholder="m-n: A4 qog'oz" value={name} onChange={(e) => setName(e.target.value)} />
         </label>
         <label className="block">
           <span className={labelClass}>Birlik</span>
-          <select className={inputClass} value={unit} onChange={(e) => setUnit(e.target.value)}>
+          <Select skin="form" className="w-full" value={unit} onChange={(e) => setUnit(e.target.value)}>
             <option value="piece">Dona</option>
             <option value="sqm">m²</option>
             <option value="linear_m">Metr</option>
             <option value="sheet">Varaq</option>
-          </select>
+          </Select>
         </label>
         <label className="block">
           <span className={labelClass}>Narxi (so'm)</span>
-          <AmountField inputClassName={inputClass} placeholder="1000" value={price} onChange={setPrice} />
+          <AmountField skin="form" inputClassName="w-full" placeholder="1000" value={price} onChange={setPrice} />
         </label>
         <Button
           type="submit"
@@ -90,14 +91,15 @@ export function PriceListEditor({ services, onChange }: PriceListEditorProps) {
                 <td className="px-3 py-2">{unitLabel(s.unit_type)}</td>
                 <td className="px-3 py-2">{money(s.base_price)}</td>
                 <td className="px-3 py-2 text-right">
-                  <button
+                  <Button
+                    variant="plain"
                     type="button"
                     aria-label="O'chirish"
                     onClick={() => onChange(services.filter((x) => x.id !== s.id))}
                     className="rounded-lg p-1.5 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-500/10"
                   >
                     <Trash2 className="h-4 w-4" />
-                  </button>
+                  </Button>
                 </td>
               </tr>
             ))}

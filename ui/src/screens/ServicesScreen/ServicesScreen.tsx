@@ -10,9 +10,8 @@ import { amountValue } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
 import { uzNumber } from "../../lib/uzFormat";
 import { Button } from "../../components/Button";
+import { Input } from "../../components/Field";
 
-const input =
-  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function ServicesScreen() {
@@ -55,11 +54,11 @@ export function ServicesScreen() {
       >
         <label className="block">
           <span className={label}>Xizmat nomi</span>
-          <input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (m²)" className={input} />
+          <Input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (m²)" skin="panel" className="w-full" />
         </label>
         <label className="block">
           <span className={label}>Narxi (so'm)</span>
-          <AmountField required value={price} onChange={setPrice} placeholder="50000" inputClassName={input} />
+          <AmountField required value={price} onChange={setPrice} placeholder="50000" skin="panel" inputClassName="w-full" />
         </label>
         <Button
           type="submit"

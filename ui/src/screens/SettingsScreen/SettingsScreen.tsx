@@ -1,11 +1,12 @@
 import { Archive, Database, Settings } from "lucide-react";
 import { useState } from "react";
-import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { labelClass, panelClass } from "../../components/formStyles";
 import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { Button } from "../../components/Button";
 import { isAdmin } from "../../lib/vocabulary";
+import { Select } from "../../components/Field";
 
 /** The folder the pages always name; the local command service places it in the data folder. */
 export const BACKUP_FOLDER = "C:\\backups";
@@ -95,21 +96,22 @@ export function SettingsScreen({ user }: SettingsScreenProps) {
           <div className="flex flex-wrap items-end gap-3">
             <label className="block min-w-[16rem]">
               <span className={labelClass}>Muddat</span>
-              <select className={inputClass} value={days} onChange={(e) => setDays(Number(e.target.value))}>
+              <Select skin="form" className="w-full" value={days} onChange={(e) => setDays(Number(e.target.value))}>
                 {ARCHIVE_CHOICES.map((choice) => (
                   <option key={choice.days} value={choice.days}>
                     {choice.label}
                   </option>
                 ))}
-              </select>
+              </Select>
             </label>
-            <button
+            <Button
+              variant="plain"
               type="button"
               onClick={() => setAsking(true)}
               className="rounded-xl bg-amber-700 px-5 py-2.5 font-semibold text-white hover:bg-amber-800"
             >
               Arxivlash
-            </button>
+            </Button>
           </div>
           <p className="mt-3 text-sm text-slate-500 dark:text-slate-400">
             Arxivlangan buyurtmalar joriy ro'yxatda va hisobotlarda ko'rinmaydi, lekin bazada saqlanadi.

@@ -5,15 +5,17 @@ import type { EmployeePayment } from "../../lib/adminRecords";
 import { grouped } from "../../lib/format";
 import { parseTimestamp } from "../../lib/dates";
 import { uzDateTimeToMinute } from "../../lib/uzFormat";
-import { inputClass, labelClass } from "../../components/formStyles";
+import { labelClass } from "../../components/formStyles";
 import { AmountField } from "../../components/AmountField";
 import { amountValue } from "../../lib/amount";
+import { Button } from "../../components/Button";
+import { Input, Select } from "../../components/Field";
 
 const titleId = "staff-dialog-title";
 const panel = "flex max-h-[90vh] flex-col max-w-md";
 
-const primaryButton =
-  "flex w-full items-center justify-center gap-2 rounded-xl bg-indigo-600 py-2.5 font-semibold text-white hover:bg-indigo-700 disabled:cursor-not-allowed disabled:opacity-50";
+const primaryShape =
+  "flex w-full items-center justify-center gap-2 rounded-xl py-2.5 font-semibold disabled:cursor-not-allowed disabled:opacity-50";
 
 interface SalaryDialogProps {
   value: string;
@@ -27,11 +29,11 @@ export function SalaryDialog({ value, onChange, onSave, onClose }: SalaryDialogP
     <DialogFrame titleId={titleId} panelClassName={panel} title="Oylikni o'zgartirish" icon={<Wallet className="h-5 w-5" />} onClose={onClose}>
       <label className="mb-5 block">
         <span className={labelClass}>Yangi oylik summasi (so'm)</span>
-        <AmountField inputClassName={inputClass} value={value} onChange={onChange} />
+        <AmountField skin="form" inputClassName="w-full" value={value} onChange={onChange} />
       </label>
-      <button type="button" className={primaryButton} onClick={onSave} data-primary="">
+      <Button type="button" className={primaryShape} onClick={onSave} primary>
         <Save className="h-4 w-4" /> Saqlash
-      </button>
+      </Button>
     </DialogFrame>
   );
 }
@@ -64,26 +66,26 @@ export function PaymentDialog(props: PaymentDialogProps) {
       <div className="space-y-4">
         <label className="block">
           <span className={labelClass}>To'lov turi</span>
-          <select className={inputClass} value={paymentType} onChange={(e) => props.onPaymentType(e.target.value)}>
+          <Select skin="form" className="w-full" value={paymentType} onChange={(e) => props.onPaymentType(e.target.value)}>
             {PAYMENT_TYPES.map((t) => (
               <option key={t} value={t}>
                 {t}
               </option>
             ))}
-          </select>
+          </Select>
         </label>
         <label className="block">
           <span className={labelClass}>Summa</span>
-          <AmountField inputClassName={inputClass} placeholder="0" value={amount} onChange={props.onAmount} />
+          <AmountField skin="form" inputClassName="w-full" placeholder="0" value={amount} onChange={props.onAmount} />
         </label>
         <label className="block">
           <span className={labelClass}>Izoh (ixtiyoriy)</span>
-          <input className={inputClass} placeholder="Nima uchun..." value={note} onChange={(e) => props.onNote(e.target.value)} />
+          <Input skin="form" className="w-full" placeholder="Nima uchun..." value={note} onChange={(e) => props.onNote(e.target.value)} />
         </label>
         {/* Held while the payment is on its way: a second click would pay twice. */}
-        <button type="button" className={primaryButton} disabled={!payableAmount(amount) || sending} onClick={props.onSend} data-primary="">
+        <Button type="button" className={primaryShape} disabled={!payableAmount(amount) || sending} onClick={props.onSend} primary>
           <Wallet className="h-4 w-4" /> To'lovni tasdiqlash
-        </button>
+        </Button>
       </div>
     </DialogFrame>
   );
@@ -116,8 +118,8 @@ interface HistoryDialogProps {
 }
 
 export function HistoryDialog({ username, payments, onClose }: HistoryDialogProps) {
-  const view = useListWindow<HTMLDivElement>({ count: payments.length, estimate: 72, viewHeight: HISTORY_VIEW_HEIGHT });
-  const shown = payments.slice(view.first, view.last);
+  const { box, first, last, padTop, padBottom, measure } = useListWindow<HTMLDivElement>({ count: payments.length, estimate: 72, viewHeight: HISTORY_VIEW_HEIGHT });
+  const shown = payments.slice(first, last);
   return (
     <DialogFrame
       titleId={titleId}
@@ -130,14 +132,14 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
         <p className="py-8 text-center text-slate-500 dark:text-slate-400">Hali hech qanday to'lov qilinmagan.</p>
       ) : (
         <div
-          ref={view.box}
+          ref={box}
           data-testid="payment-history"
           className="min-h-0 overflow-y-auto pr-1"
           style={{ maxHeight: HISTORY_VIEW_HEIGHT }}
         >
-          {view.padTop > 0 && <div aria-hidden="true" style={{ height: view.padTop }} />}
+          {padTop > 0 && <div aria-hidden="true" style={{ height: padTop }} />}
           {shown.map((p, i) => (
-            <div key={p.id} ref={view.measure} data-index={view.first + i} className="pb-2">
+            <div key={p.id} ref={measure} data-index={first + i} className="pb-2">
               <div
                 data-testid="payment-row"
                 className="flex items-center justify-between gap-3 rounded-xl border border-slate-200 p-3 dark:border-slate-700"
@@ -159,7 +161,7 @@ export function HistoryDialog({ username, payments, onClose }: HistoryDialogProp
               </div>
             </div>
           ))}
-          {view.padBottom > 0 && <div aria-hidden="true" style={{ height: view.padBottom }} />}
+          {padBottom > 0 && <div aria-hidden="true" style={{ height: padBottom }} />}
         </div>
       )}
     </DialogFrame>

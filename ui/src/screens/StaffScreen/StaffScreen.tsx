@@ -3,7 +3,8 @@ import { useCallback, useRef, useState, type FormEvent } from "react";
 import { useEffectAfterPaint } from "../../components/useEffectAfterPaint";
 import { flushSync } from "react-dom";
 import { AmountField } from "../../components/AmountField";
-import { inputClass, labelClass, panelClass } from "../../components/formStyles";
+import { useSingleFlight } from "../../components/useSingleFlight";
+import { labelClass, panelClass } from "../../components/formStyles";
 import { ConfirmDialog } from "../../dialogs/ConfirmDialog";
 import type { EmployeePayment } from "../../lib/adminRecords";
 import { amountValue } from "../../lib/amount";
@@ -13,6 +14,7 @@ import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
 import { Button } from "../../components/Button";
+import { Input } from "../../components/Field";
 import { JoinedWords } from "../../components/JoinedWords";
 
 export const ROLE_SUGGESTIONS = [
@@ -98,8 +100,13 @@ export function StaffScreen() {
     setEditingId(null);
   };
 
-  const submit = async (event: FormEvent) => {
+  // One account per press: Enter again, or a click while the first is on its way, sends nothing more.
+  const saving = useSingleFlight();
+  const submit = (event: FormEvent) => {
     event.preventDefault();
+    void saving.run(save);
+  };
+  const save = async () => {
     // The salary is required; a refused one is named under its field.
     const baseSalary = amountValue(form.baseSalary);
     if (baseSalary === null) return;
@@ -215,26 +222,28 @@ export function StaffScreen() {
             {editing ? "Xodim ma'lumotlarini tahrirlash" : "Yangi xodim qo'shish"}
           </h2>
           {editing && (
-            <button
+            <Button
+              variant="plain"
               type="button"
               aria-label="Bekor qilish"
               onClick={endEdit}
               className="rounded-lg p-1.5 text-slate-500 hover:bg-slate-100 hover:text-slate-600 dark:hover:bg-slate-700 dark:text-slate-400"
             >
               <X className="h-5 w-5" />
-            </button>
+            </Button>
           )}
         </div>
         <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-5">
           <label className="block">
             <span className={labelClass}>Login</span>
-            <input className={inputClass} required value={form.username} onChange={(e) => set("username")(e.target.value)} />
+            <Input skin="form" className="w-full" required value={form.username} onChange={(e) => set("username")(e.target.value)} />
           </label>
           <label className="block">
             <span className={labelClass}>Parol</span>
-            <input
+            <Input
               type="password"
-              className={inputClass}
+              skin="form"
+              className="w-full"
               required={!editing}
               placeholder={editing ? "O'zgartirish uchun yozing..." : undefined}
               value={form.password}
@@ -243,8 +252,9 @@ export function StaffScreen() {
           </label>
           <label className="block">
             <span className={labelClass}>Lavozimi</span>
-            <input
-              className={`${inputClass} uppercase placeholder:normal-case`}
+            <Input
+              skin="form"
+              className="w-full uppercase placeholder:normal-case"
               list="staff-role-suggestions"
               placeholder="Lavozimni yozing yoki tanlang"
               value={form.role}
@@ -258,11 +268,11 @@ export function StaffScreen() {
           </label>
           <label className="block">
             <span className={labelClass}>Telegram ID</span>
-            <input className={inputClass} placeholder="ixtiyoriy" value={form.telegramId} onChange={(e) => set("telegramId")(e.target.value)} />
+            <Input skin="form" className="w-full" placeholder="ixtiyoriy" value={form.telegramId} onChange={(e) => set("telegramId")(e.target.value)} />
           </label>
           <label className="block">
             <span className={labelClass}>Belgilangan oylik</span>
-            <AmountField inputClassName={inputClass} suffix="so'm" required value={form.baseSalary} onChange={set("baseSalary")} />
+            <AmountField skin="form" inputClassName="w-full" suffix="so'm" required value={form.baseSalary} onChange={set("baseSalary")} />
           </label>
         </div>
         <Button
@@ -304,47 +314,52 @@ export function StaffScreen() {
                   </div>
                 </td>
                 <td className="whitespace-nowrap px-3 py-3">
-                  <button
+                  <Button
+                    variant="plain"
                     type="button"
                     title="Oylikni o'zgartirish"
                     onClick={() => setDialog({ kind: "salary", user, value: String(user.base_salary ?? 0) })}
                     className="rounded-lg px-2 py-1 font-semibold text-emerald-700 hover:bg-emerald-50 dark:text-emerald-400 dark:hover:bg-emerald-500/10"
                   >
                     {`${grouped(user.base_salary)} so'm`}
-                  </button>
+                  </Button>
                 </td>
                 <td className="px-3 py-3">
                   <div className="flex flex-wrap justify-end gap-1">
-                    <button
+                    <Button
+                      variant="plain"
                       type="button"
                       aria-label="Tahrirlash"
                       onClick={() => startEdit(user)}
                       className="rounded-lg p-1.5 text-indigo-500 hover:bg-indigo-50 dark:hover:bg-indigo-500/10"
                     >
                       <Pencil className="h-4 w-4" />
-                    </button>
-                    <button
+                    </Button>
+                    <Button
+                      variant="plain"
                       type="button"
                       aria-label="O'chirish"
                       onClick={() => setDeleteId(user.id)}
                       className="rounded-lg p-1.5 text-rose-600 hover:bg-rose-50 dark:hover:bg-rose-500/10"
                     >
                       <Trash2 className="h-4 w-4" />
-                    </button>
-                    <button
+                    </Button>
+                    <Button
+                      variant="plain"
                       type="button"
                       onClick={() => setDialog({ kind: "payment", user })}
                       className="flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold text-emerald-700 hover:bg-emerald-50 dark:text-emerald-400 dark:hover:bg-emerald-500/10"
                     >
                       <Banknote className="h-4 w-4" /> To'lov
-                    </button>
-                    <button
+                    </Button>
+                    <Button
+                      variant="plain"
                       type="button"
                       onClick={() => void openHistory(user)}
                       className="flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-700"
                     >
                       <History className="h-4 w-4" /> Tarix
-                    </button>
+                    </Button>
                   </div>
                 </td>
               </tr>

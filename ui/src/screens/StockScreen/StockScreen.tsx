@@ -9,6 +9,7 @@ import { WindowedTable } from "../../components/WindowedTable";
 import { readAmount } from "../../lib/amount";
 import { RpcClient } from "../../lib/RpcClient";
 import { Button } from "../../components/Button";
+import { Input, Select } from "../../components/Field";
 
 const units: { value: string; label: string }[] = [
   { value: "kv.m", label: "kv.m" },
@@ -19,8 +20,6 @@ const units: { value: string; label: string }[] = [
   { value: "rulon", label: "Rulon" },
 ];
 
-const input =
-  "w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-indigo-400 dark:border-slate-600 dark:bg-slate-900 dark:text-white";
 const label = "mb-1 block text-xs font-semibold text-slate-600 dark:text-slate-300";
 
 export function StockScreen() {
@@ -88,21 +87,21 @@ export function StockScreen() {
         <div className="grid grid-cols-1 gap-3 md:grid-cols-[2fr_1fr_1fr_auto] md:items-end">
           <label className="block">
             <span className={label}>Material nomi</span>
-            <input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (qalin)" className={input} />
+            <Input required value={name} onChange={(e) => setName(e.target.value)} placeholder="Masalan: Banner (qalin)" skin="panel" className="w-full" />
           </label>
           <label className="block">
             <span className={label}>O'lchov birligi</span>
-            <select value={unit} onChange={(e) => setUnit(e.target.value)} className={input}>
+            <Select value={unit} onChange={(e) => setUnit(e.target.value)} skin="panel" className="w-full">
               {units.map((u) => (
                 <option key={u.value} value={u.value}>
                   {u.label}
                 </option>
               ))}
-            </select>
+            </Select>
           </label>
           <label className="block">
             <span className={label}>Qoldiq ({unit})</span>
-            <AmountField fraction value={opening} onChange={setOpening} placeholder="0" inputClassName={input} />
+            <AmountField fraction value={opening} onChange={setOpening} placeholder="0" skin="panel" inputClassName="w-full" />
           </label>
           <Button
             type="submit"
@@ -154,35 +153,39 @@ export function StockScreen() {
                     value={receiving.quantity}
                     onChange={(quantity) => setReceiving({ id: m.id, quantity })}
                     onEnter={() => void receive()}
-                    inputClassName={`${input} w-24`}
+                    skin="panel"
+                    inputClassName="w-24"
                   />
-                  <button
+                  <Button
+                    variant="success"
                     type="button"
                     aria-label="Kirim"
                     disabled={receipt.busy}
-                    onClick={() => void receive()}
-                    className="rounded-lg bg-emerald-700 p-2 text-white hover:bg-emerald-800 disabled:cursor-wait disabled:opacity-60"
+                    onClick={receive}
+                    className="rounded-lg p-2 disabled:cursor-wait disabled:opacity-60"
                   >
                     <Plus className="h-4 w-4" />
-                  </button>
-                  <button
+                  </Button>
+                  <Button
+                    variant="plain"
                     type="button"
                     aria-label="Yopish"
                     onClick={() => setReceiving(null)}
                     className="rounded-lg p-2 text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-700 dark:text-slate-400"
                   >
                     <X className="h-4 w-4" />
-                  </button>
+                  </Button>
                 </div>
               ) : (
                 <div className="flex items-center gap-2">
-                  <button
+                  <Button
+                    variant="plain"
                     type="button"
                     onClick={() => setReceiving({ id: m.id, quantity: "" })}
                     className="rounded-lg bg-emerald-50 px-3 py-1.5 text-xs font-semibold text-emerald-700 hover:bg-emerald-100 dark:bg-emerald-900/30 dark:text-emerald-300"
                   >
                     Kirim qilish
-                  </button>
+                  </Button>
                   {remove.button(m.id)}
                 </div>
               ),
