@@ -158,15 +158,15 @@ export function ReportsScreen() {
 const EXPENSES_VIEW_HEIGHT = 320;
 
 function ExpenseList({ expenses }: { expenses: Expense[] }) {
-  const view = useListWindow<HTMLUListElement>({ count: expenses.length, estimate: 76, viewHeight: EXPENSES_VIEW_HEIGHT });
-  const shown = expenses.slice(view.first, view.last);
+  const { box, first, last, padTop, padBottom, measure } = useListWindow<HTMLUListElement>({ count: expenses.length, estimate: 76, viewHeight: EXPENSES_VIEW_HEIGHT });
+  const shown = expenses.slice(first, last);
   return (
-    <ul ref={view.box} className="overflow-y-auto pr-1" style={{ maxHeight: EXPENSES_VIEW_HEIGHT }}>
-      {view.padTop > 0 && <li aria-hidden="true" style={{ height: view.padTop }} />}
+    <ul ref={box} className="overflow-y-auto pr-1" style={{ maxHeight: EXPENSES_VIEW_HEIGHT }}>
+      {padTop > 0 && <li aria-hidden="true" style={{ height: padTop }} />}
       {shown.map((entry, i) => {
         const income = entry.type === FlowDirection.in;
         return (
-          <li key={entry.id} ref={view.measure} data-index={view.first + i} className="pb-2">
+          <li key={entry.id} ref={measure} data-index={first + i} className="pb-2">
             <div className="flex justify-between gap-3 rounded-xl border border-slate-100 px-4 py-3 dark:border-slate-800">
               <div className="min-w-0">
                 <p className="line-clamp-2 text-sm text-slate-800 [overflow-wrap:anywhere] dark:text-slate-200" title={entry.reason}>
@@ -181,7 +181,7 @@ function ExpenseList({ expenses }: { expenses: Expense[] }) {
           </li>
         );
       })}
-      {view.padBottom > 0 && <li aria-hidden="true" style={{ height: view.padBottom }} />}
+      {padBottom > 0 && <li aria-hidden="true" style={{ height: padBottom }} />}
     </ul>
   );
 }
