@@ -26,10 +26,18 @@ export function orderArguments(customerId: string, cart: CartLine[], extras: Ord
   };
 }
 
-/** Why the payment terms cannot be sent ("" when they can): an initial payment that does not read as whole so'm. */
-export function termsProblem(terms: PaymentTermsValue): string {
+export const INITIAL_OVER_TOTAL = "Boshlang'ich to'lov buyurtma summasidan oshib ketmasligi kerak!";
+
+/**
+ * Why the payment terms cannot be sent ("" when they can): an initial payment
+ * that does not read as whole so'm, or one above the cart's total. The service
+ * stores any amount and a larger one would leave a debt below zero. It is
+ * sent whatever the payment kind, so it is checked whatever the kind.
+ */
+export function termsProblem(terms: PaymentTermsValue, total: number): string {
   const problem = amountProblem(terms.initialPayment);
-  return problem === "" ? "" : `Boshlang'ich to'lov: ${problem}`;
+  if (problem !== "") return `Boshlang'ich to'lov: ${problem}`;
+  return (amountValue(terms.initialPayment) ?? 0) > total ? INITIAL_OVER_TOTAL : "";
 }
 
 /**

@@ -3,6 +3,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderSummary } from "../../lib/records";
 import { DEADLINE_INCOMPLETE } from "../../components/DeadlineField";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
+import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
+import { INITIAL_OVER_TOTAL } from "../../desk/saveOrder";
 import { PosScreen } from "./PosScreen";
 
 const socket = vi.hoisted(() => ({ handlers: new Map<string, (event: unknown) => void>(), url: "", disconnected: false }));
@@ -253,7 +255,10 @@ describe("PosScreen", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const print = vi.fn();
     vi.stubGlobal("print", print);
-    const { rpc } = desk({ get_active_orders: [row(45, "Yangi", { total_amount: 200000, paid_amount: 20000, debt_amount: 180000 })] });
+    const { rpc } = desk({
+      get_active_orders: [row(45, "Yangi", { total_amount: 200000, paid_amount: 20000, debt_amount: 180000 })],
+      get_order_by_id: { id: 45, total_amount: 200000, paid_amount: 20000, debt_amount: 180000 },
+    });
     await screen.findByText("#45");
     const panel = screen.getByTestId("payment-panel");
     fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "#45" } });
@@ -286,8 +291,36 @@ describe("PosScreen", () => {
     expect(alerts).toEqual([]);
   });
 
+  it.each([
+    // The debt as stored now, not the loaded row's (another desk took 300 000 since).
+    [420000, "500 000", [OVER_DEBT_MESSAGE], []],
+    [420000, "420 001", [OVER_DEBT_MESSAGE], []],
+    [120000, "420 000", [OVER_DEBT_MESSAGE], []],
+    [-80000, "1", [OVER_DEBT_MESSAGE], []],
+    [420000, "420 000", [], [{ orderId: 45, amount: 420000, paymentType: "Naqd" }]],
+  ])("the panel on a debt of %d takes %j: refusals %j, payments %j", async (debt, typed, refusals, payments) => {
+    const { rpc } = desk({
+      get_active_orders: [row(45, "Yangi", { total_amount: 726250, paid_amount: 306250, debt_amount: 420000 })],
+      get_order_by_id: (p: Record<string, unknown>) => ({ id: p.orderId, total_amount: 726250, paid_amount: 726250 - debt, debt_amount: debt }),
+    });
+    await screen.findByText("#45");
+    const panel = screen.getByTestId("payment-panel");
+    fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "45" } });
+    fireEvent.change(within(panel).getByPlaceholderText("0"), { target: { value: typed } });
+    fireEvent.click(within(panel).getByText("To'lovni tasdiqlash"));
+    await waitFor(() => expect(rpc.commands()).toContain("get_order_by_id"));
+    await act(async () => {});
+    if (refusals.length > 0) await screen.findByText(OVER_DEBT_MESSAGE);
+    else await waitFor(() => expect(alerts).toEqual(["To'lov muvaffaqiyatli qabul qilindi!"]));
+    expect(rpc.payloads("get_order_by_id")).toEqual([{ orderId: 45 }]);
+    expect(rpc.payloads("add_payment")).toEqual(payments);
+    expect(screen.queryAllByText(OVER_DEBT_MESSAGE).map((e) => e.textContent)).toEqual(refusals);
+    // A refused payment stays as typed.
+    expect((within(panel).getByPlaceholderText("0") as HTMLInputElement).value).toBe(refusals.length > 0 ? typed : "");
+  });
+
   it("the panel refuses a text without digits and keeps a refused payment as typed", async () => {
-    const { rpc } = desk({ add_payment: new Refusal("Buyurtma topilmadi") });
+    const { rpc } = desk({ add_payment: new Refusal("Buyurtma topilmadi"), get_order_by_id: { id: 999, debt_amount: 500 } });
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     const panel = screen.getByTestId("payment-panel");
     fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "abc" } });
@@ -432,6 +465,25 @@ describe("PosScreen", () => {
     expect(contract).toContain("JAMI SUMMA:157,500 so'm");
     expect(contract).toContain("TO'LANDI:100,000 so'm");
     expect(contract).toContain("QOLDIQ:57,500 so'm");
+  });
+
+  it("an initial payment above the cart's total is refused and nothing is sent; the total itself is taken", async () => {
+    const { rpc } = desk({ create_order: 62 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("Ali", "Ali Valiyev");
+    addItem("Banner", null, "3.5", "kv.m");
+    await waitFor(() => expect(cartRows()).toHaveLength(1));
+    fireEvent.change(screen.getByDisplayValue("Naqd / Karta"), { target: { value: "nasiya" } });
+    fireEvent.change(screen.getByLabelText(/Boshlang'ich to'lov/), { target: { value: "157 501" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText(INITIAL_OVER_TOTAL);
+    expect(rpc.payloads("create_order")).toEqual([]);
+    expect(cartRows()).toHaveLength(1);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
+    fireEvent.change(screen.getByLabelText(/Boshlang'ich to'lov/), { target: { value: "157 500" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await waitFor(() => expect(rpc.payloads("create_order")).toHaveLength(1));
+    expect(rpc.payloads("create_order")[0]).toMatchObject({ initialPayment: 157500 });
   });
 
   it("a refused initial payment keeps the form and sends nothing", async () => {
