@@ -1,6 +1,7 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { AmountField } from "../../components/AmountField";
+import { quantityRefusal } from "../../desk/cart";
 import { fieldClass, UnitSelect } from "../../desk/ItemEntry";
 import { grouped } from "../../lib/format";
 import { lineTotalText, priceFromLineTotal, shownLineTotal, type CurrencyCode, type DealerEntry, type TypedTotal } from "./dealerCart";
@@ -21,6 +22,7 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
   const [name, setName] = useState("");
   const [price, setPrice] = useState("");
   const [quantity, setQuantity] = useState("1");
+  const [quantityRefused, setQuantityRefused] = useState("");
   const [unit, setUnit] = useState("dona");
   const [typedTotal, setTypedTotal] = useState<TypedTotal | null>(null);
   const suffix = currency === "USD" ? "$" : "so'm";
@@ -38,7 +40,10 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
   };
 
   const add = () => {
-    if (!onAdd({ name, price, quantity, unit })) return;
+    if (!onAdd({ name, price, quantity, unit })) {
+      if (name !== "" && price !== "") setQuantityRefused(quantityRefusal(quantity));
+      return;
+    }
     setName("");
     setPrice("");
     setQuantity("1");
@@ -74,7 +79,18 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
           onEnter={add}
           inputClassName={fieldClass}
         />
-        <AmountField ariaLabel="Miqdor" fraction value={quantity} onChange={setQuantity} onEnter={add} inputClassName={fieldClass} />
+        <AmountField
+          ariaLabel="Miqdor"
+          fraction
+          value={quantity}
+          refusal={quantityRefused}
+          onChange={(text) => {
+            setQuantity(text);
+            setQuantityRefused("");
+          }}
+          onEnter={add}
+          inputClassName={fieldClass}
+        />
         <UnitSelect value={unit} onChange={setUnit} />
         <AmountField
           ariaLabel="Jami Summa"

@@ -5,6 +5,7 @@ import { DEADLINE_INCOMPLETE } from "../../components/DeadlineField";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
 import { INITIAL_OVER_TOTAL } from "../../desk/saveOrder";
+import { QUANTITY_NOT_POSITIVE } from "../../desk/cart";
 import { PosScreen } from "./PosScreen";
 
 const socket = vi.hoisted(() => ({ handlers: new Map<string, (event: unknown) => void>(), url: "", disconnected: false }));
@@ -231,16 +232,38 @@ describe("PosScreen", () => {
     await waitFor(() => expect(rpc.commands().filter((c) => c === "get_customers")).toHaveLength(2));
   });
 
+  const quantitySays = () => {
+    const id = screen.getByLabelText("Miqdor").getAttribute("aria-describedby");
+    return id === null ? "" : document.getElementById(id)!.textContent;
+  };
+
   it.each([
-    ["a negative price", "-5", "1"],
-    ["quantity 0", "100", "0"],
-  ])("adds nothing and sends nothing for %s", async (_, price, quantity) => {
+    ["a negative price", "-5", "1", ""],
+    ["quantity 0", "100", "0", QUANTITY_NOT_POSITIVE],
+    ["an empty quantity", "100", "", QUANTITY_NOT_POSITIVE],
+  ])("adds nothing and sends nothing for %s; the quantity field says %j", async (_, price, quantity, said) => {
     const { rpc } = desk();
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     addItem("Vizitka", price, quantity);
     await act(async () => {});
     expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
     expect(rpc.payloads("create_service")).toEqual([]);
+    expect(quantitySays()).toBe(said);
+  });
+
+  it("Enter on a quantity of 0 says so under the field; a new quantity clears it and Enter adds the line", async () => {
+    const { rpc } = desk();
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    fireEvent.change(screen.getByLabelText("Xizmat nomi"), { target: { value: "Banner" } });
+    fireEvent.change(screen.getByLabelText("Miqdor"), { target: { value: "0" } });
+    expect(quantitySays()).toBe("");
+    fireEvent.keyDown(screen.getByLabelText("Miqdor"), { key: "Enter" });
+    expect(quantitySays()).toBe(QUANTITY_NOT_POSITIVE);
+    expect(screen.getByLabelText("Miqdor").getAttribute("aria-invalid")).toBe("true");
+    fireEvent.change(screen.getByLabelText("Miqdor"), { target: { value: "2" } });
+    expect(quantitySays()).toBe("");
+    fireEvent.keyDown(screen.getByLabelText("Miqdor"), { key: "Enter" });
+    await waitFor(() => expect(cartRows()).toEqual([["Banner", "45,000 so'm", "2", "90,000 so'm"]]));
   });
 
   it("a refused new service adds nothing and says why", async () => {
