@@ -109,6 +109,7 @@ export function CorporateScreen({ user }: ScreenProps) {
         <div className="space-y-4">
           <CustomerPicker
             customers={data.customers}
+            focusRequest={form.pickerFocus}
             selectedId={form.customerId}
             onSelect={form.setCustomerId}
             search={form.search}

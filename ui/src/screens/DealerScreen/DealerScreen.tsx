@@ -159,6 +159,7 @@ export function DealerScreen({ user }: ScreenProps) {
           )}
           <CustomerPicker
             customers={data.customers}
+            focusRequest={form.pickerFocus}
             selectedId={form.customerId}
             onSelect={form.setCustomerId}
             search={form.search}

@@ -160,6 +160,12 @@ describe("PosScreen", () => {
     expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
     expect((screen.getByLabelText("Dizaynerga biriktirish (ixtiyoriy)") as HTMLSelectElement).value).toBe("");
     expect(document.getElementById("print-section")?.textContent).toContain("Bekzod");
+    // The next order starts in the customer picker, its list still closed; typing opens it.
+    const picker = screen.getByRole("combobox", { name: "Mijozni tanlang" });
+    await waitFor(() => expect(document.activeElement).toBe(picker));
+    expect(picker.getAttribute("aria-expanded")).toBe("false");
+    fireEvent.change(picker, { target: { value: "Ali" } });
+    expect(await screen.findByText("Ali Valiyev")).toBeTruthy();
   });
 
   it("sends one order however often the save is clicked while create_order runs", async () => {

@@ -83,6 +83,7 @@ export function PosScreen({ user }: ScreenProps) {
           <div className="space-y-4">
             <CustomerPicker
               customers={data.customers}
+              focusRequest={form.pickerFocus}
               selectedId={form.customerId}
               onSelect={form.setCustomerId}
               search={form.search}
