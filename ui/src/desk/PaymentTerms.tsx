@@ -1,5 +1,6 @@
 import type { OrderPaymentType } from "../lib/records";
 import { AmountField } from "../components/AmountField";
+import { TypedDateField } from "../components/TypedDateField";
 import { OrderPaymentType as Terms } from "../lib/vocabulary";
 import { fieldClass } from "./ItemEntry";
 
@@ -7,9 +8,13 @@ export interface PaymentTermsValue {
   kind: OrderPaymentType;
   initialPayment: string;
   debtDeadline: string;
+  /** Some parts of the debt deadline typed and not all: the order may not be saved. */
+  debtDeadlineIncomplete?: boolean;
 }
 
-export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "" };
+export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "", debtDeadlineIncomplete: false };
+
+export const DEBT_DEADLINE_INCOMPLETE = "To'lov muddati to'liq kiritilmagan: sanani to'liq yozing yoki maydonni tozalang.";
 
 const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
@@ -42,7 +47,15 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
             </label>
             <label className="block">
               <span className={label}>To'lov muddati (Qarz)</span>
-              <input type="date" required value={value.debtDeadline} onChange={(e) => set({ debtDeadline: e.target.value })} className={fieldClass} />
+              <TypedDateField
+                value={value.debtDeadline}
+                incomplete={value.debtDeadlineIncomplete ?? false}
+                onChange={(debtDeadline, debtDeadlineIncomplete) => set({ debtDeadline, debtDeadlineIncomplete })}
+                withTime={false}
+                required
+                incompleteText={DEBT_DEADLINE_INCOMPLETE}
+                inputClassName={fieldClass}
+              />
             </label>
           </>
         )}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { DEBT_DEADLINE_INCOMPLETE } from "./PaymentTerms";
 import { INITIAL_OVER_TOTAL, orderArguments, termsProblem } from "./saveOrder";
 
 const cart = [{ service_id: 3, name: "Banner", price: 3000, quantity: 0.5, unit: "" }];
@@ -56,5 +57,14 @@ describe("orderArguments", () => {
     ["naqd", "999 999 999", 125000000, INITIAL_OVER_TOTAL],
   ] as const)("%s with the initial payment %j on a total of %d: %j", (kind, initialPayment, total, expected) => {
     expect(termsProblem({ kind, initialPayment, debtDeadline: "" }, total)).toBe(expected);
+  });
+
+  it.each([
+    ["nasiya", true, DEBT_DEADLINE_INCOMPLETE],
+    ["nasiya", false, ""],
+    // Hidden under cash, the partly typed date is not sent (null), so it stops nothing.
+    ["naqd", true, ""],
+  ] as const)("%s with a debt deadline partly typed %s: %j", (kind, debtDeadlineIncomplete, expected) => {
+    expect(termsProblem({ kind, initialPayment: "", debtDeadline: "", debtDeadlineIncomplete }, 100)).toBe(expected);
   });
 });

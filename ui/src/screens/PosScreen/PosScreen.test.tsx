@@ -2,6 +2,8 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderSummary } from "../../lib/records";
 import { DEADLINE_INCOMPLETE } from "../../components/DeadlineField";
+import { DEBT_DEADLINE_INCOMPLETE } from "../../desk/PaymentTerms";
+import { dateGroup, dateParts, leaveField, typeDate, typeDigits } from "../../test/dateField";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
 import { INITIAL_OVER_TOTAL } from "../../desk/saveOrder";
@@ -188,31 +190,54 @@ describe("PosScreen", () => {
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     await pickCustomer("ali", "Ali Valiyev");
     addItem("Banner", null, "1");
-    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    const group = dateGroup();
+    const field = group.closest("[data-rac].group")!;
     expect(field.hasAttribute("data-empty")).toBe(true);
-    // The web view's partly typed field: value "" with badInput, and no input event.
-    let partial = true;
-    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
-    fireEvent.focus(field);
-    fireEvent.keyUp(field, { key: "2" });
+    typeDate(group, "2012");
     expect(field.hasAttribute("data-empty")).toBe(false);
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
-    fireEvent.blur(field);
+    leaveField();
     expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
-    expect(field.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
+    expect(group.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     // Named under the field and in the result card.
     await waitFor(() => expect(screen.getAllByText(DEADLINE_INCOMPLETE)).toHaveLength(2));
     expect(rpc.payloads("create_order")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
 
-    partial = false;
-    fireEvent.change(field, { target: { value: "2026-12-20T12:30" } });
+    act(() => dateParts(group)[2].focus());
+    typeDigits("20261230");
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
     expect(rpc.payloads("create_order").map((p) => (p as { deadline: unknown }).deadline)).toEqual(["2026-12-20T12:30"]);
-    expect(field.value).toBe("");
+    expect(dateParts(group).every((p) => p.hasAttribute("data-placeholder"))).toBe(true);
     expect(field.hasAttribute("data-empty")).toBe(true);
+  });
+
+  it("the debt deadline under Nasiya draws nothing while empty, refuses a partly typed date and sends a whole one as year-month-day", async () => {
+    const { rpc } = desk({ create_order: 63 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("Ali", "Ali Valiyev");
+    addItem("Banner", null, "1");
+    fireEvent.change(screen.getByDisplayValue("Naqd / Karta"), { target: { value: "nasiya" } });
+    // The deadline's five parts, then the debt deadline's three.
+    expect(dateParts()).toHaveLength(8);
+    const debtDate = dateParts().slice(5);
+    const field = debtDate[0].closest("[data-rac].group")!;
+    expect(field.hasAttribute("data-empty")).toBe(true);
+    act(() => debtDate[0].focus());
+    typeDigits("0501");
+    leaveField();
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await waitFor(() => expect(screen.getAllByText(DEBT_DEADLINE_INCOMPLETE)).toHaveLength(2));
+    expect(rpc.payloads("create_order")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
+    act(() => debtDate[2].focus());
+    typeDigits("2027");
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
+    expect(rpc.payloads("create_order")[0]).toMatchObject({ paymentType: "nasiya", debtDeadline: "2027-01-05", deadline: null });
   });
 
   it("a refused save shows Xatolik and keeps the form", async () => {
