@@ -108,7 +108,14 @@ export function TypedDateField(props: TypedDateFieldProps) {
           className="group"
         >
           <PartsWatch value={value} incomplete={incomplete} onChange={onChange} />
-          <div onPointerDownCapture={startAtFirstPart} onMouseDownCapture={startAtFirstPart}>
+          <div
+            onPointerDownCapture={startAtFirstPart}
+            onMouseDownCapture={startAtFirstPart}
+            // A <label> around the field would hand the click to the library's hidden
+            // form input, which then takes the typing; the parts keep it instead.
+            // (Capturing: the library's press handling stops the click's bubbling.)
+            onClickCapture={(event) => event.preventDefault()}
+          >
           <DateInput
             className={`${inputClassName} flex cursor-text items-center ${shown ? "border-rose-500! dark:border-rose-400!" : ""}`}
           >

@@ -53,6 +53,7 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
                 onChange={(debtDeadline, debtDeadlineIncomplete) => set({ debtDeadline, debtDeadlineIncomplete })}
                 withTime={false}
                 required
+                ariaLabel="To'lov muddati (Qarz)"
                 incompleteText={DEBT_DEADLINE_INCOMPLETE}
                 inputClassName={fieldClass}
               />

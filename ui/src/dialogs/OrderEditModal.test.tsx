@@ -6,6 +6,9 @@ import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
 import { clearPart, dateGroup, dateParts, leaveField, typeDate } from "../test/dateField";
 import { OrderEditModal } from "./OrderEditModal";
 
+// Typing a date part by part takes a few seconds when the suite runs in parallel.
+vi.setConfig({ testTimeout: 20_000 });
+
 const customers = [
   { id: 1, name: "Ali", phone: "1" },
   { id: 2, name: "Vali", phone: "2" },

@@ -142,6 +142,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
               setDeadlineIncomplete(incomplete);
             }}
             inputClassName={field}
+            ariaLabel="Muddat"
           />
         </label>
         <label className="block">
