@@ -122,7 +122,7 @@ export function TypedDateField(props: TypedDateFieldProps) {
             {(segment) => (
               <DateSegment
                 segment={segment}
-                className={`rounded px-px tabular-nums outline-none focus:bg-indigo-600 focus:text-white group-data-[empty]:text-transparent group-data-[empty]:focus:text-transparent data-[placeholder]:text-slate-400 dark:data-[placeholder]:text-slate-500 ${segment.type === "literal" ? "px-0" : ""}`}
+                className={`rounded px-px tabular-nums outline-none focus:bg-indigo-600 focus:text-white data-[placeholder]:text-slate-400 dark:data-[placeholder]:text-slate-500 group-data-[empty]:text-transparent! ${segment.type === "literal" ? "px-0" : ""}`}
               />
             )}
           </DateInput>
