@@ -169,7 +169,8 @@ describe("the deadline typed as it is read", () => {
         xshot(`deadline-click-${width}x${height}-${theme}`);
 
         // Cleared part by part with Backspace, then reached with Tab from the service name.
-        for (let i = 0; i < 12; i++) keyX("BackSpace");
+        // Backspace takes a digit at a time, and from an empty part goes back to the one before.
+        for (let i = 0; i < 20; i++) keyX("BackSpace");
         await partsRead(deadlineGroup, ["", "", "", "", ""]);
         await clickX(`return document.querySelector('[aria-label="Xizmat nomi"]')`);
         let reached = false;
