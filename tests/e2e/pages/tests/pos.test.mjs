@@ -360,7 +360,9 @@ describe("point-of-sale desk", () => {
     assert.equal(last("update_order").deadline, null);
 
     await row(ids.cash).getByTitle("Tahrirlash").click();
-    await dialog.locator('input[type="datetime-local"]').fill("2026-12-20T15:30");
+    // Typed as it is read, each part moving on by itself.
+    await dialog.getByRole("spinbutton").first().click();
+    await page.keyboard.type("201220261530");
     await dialog.getByLabel("Miqdor").first().fill("4");
     await dialog.getByRole("button", { name: "Saqlash" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -370,8 +372,11 @@ describe("point-of-sale desk", () => {
     await until("the new total in the list", async () => (await row(ids.cash).textContent()).includes("2,000 so'm"));
 
     await row(ids.cash).getByTitle("Tahrirlash").click();
-    assert.equal(await dialog.locator('input[type="datetime-local"]').inputValue(), "2026-12-20T15:30");
-    await dialog.locator('input[type="datetime-local"]').fill("");
+    assert.deepEqual(await dialog.getByRole("spinbutton").allTextContents(), ["20", "12", "2026", "15", "30"]);
+    // Backspace takes a digit at a time and walks back from an empty part.
+    await dialog.getByRole("spinbutton").last().click();
+    for (let i = 0; i < 20; i++) await page.keyboard.press("Backspace");
+    assert.equal(await dialog.locator('[role="spinbutton"]:not([data-placeholder])').count(), 0);
     await dialog.getByRole("button", { name: "Saqlash" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(last("update_order").deadline, "");
