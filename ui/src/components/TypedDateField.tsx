@@ -18,6 +18,13 @@ interface TypedDateFieldProps {
   required?: boolean;
 }
 
+// Day, month and year in that order, as "uz-UZ" writes dates. A web view
+// whose ICU writes Uzbek dates otherwise (Chromium's: year first) gets
+// "en-GB", which has the same order and forms and is in every ICU build.
+const dayFirst = (locale: string) =>
+  new Intl.DateTimeFormat(locale, { day: "2-digit", month: "2-digit", year: "numeric" }).formatToParts(new Date(2026, 11, 20))[0]?.type === "day";
+const FIELD_LOCALE = dayFirst("uz-UZ") ? "uz-UZ" : "en-GB";
+
 const STORED = /^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2}))?/;
 
 /** The field's value from its text; null for "" or a text of another form. */
@@ -88,7 +95,7 @@ export function TypedDateField(props: TypedDateFieldProps) {
 
   return (
     <div>
-      <I18nProvider locale="uz-UZ">
+      <I18nProvider locale={FIELD_LOCALE}>
         <DateField
           aria-label={ariaLabel}
           value={parsed}

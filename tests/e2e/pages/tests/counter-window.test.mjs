@@ -90,7 +90,10 @@ async function setTheme(theme) {
 
 /** The box of what `script` returns, shrunk by `inset` on every side (inside its border and corners). */
 async function boxOf(script, inset) {
-  const b = await session.execute(`const el = (() => { ${script} })(); el.scrollIntoView({ block: "center" }); const r = el.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+  await session.execute(`(() => { ${script} })().scrollIntoView({ block: "center" });`);
+  // The screen shows the scrolled page a frame or two later.
+  await sleep(400);
+  const b = await session.execute(`const r = (() => { ${script} })().getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`);
   return { x: Math.round(b.x + inset), y: Math.round(b.y + inset), width: Math.round(b.width - 2 * inset), height: Math.round(b.height - 2 * inset) };
 }
 

@@ -13,6 +13,9 @@ function deferred<T = unknown>() {
   const promise = new Promise<T>((r) => (resolve = r));
   return { promise, resolve };
 }
+// A whole order walked through the page takes a few seconds when the suite runs in parallel.
+vi.setConfig({ testTimeout: 20_000 });
+
 const admin = { id: 1, username: "admin", role: "admin" };
 
 let rows: OrderSummary[];
