@@ -17,6 +17,8 @@ interface AmountFieldProps {
   readOnly?: boolean;
   autoFocus?: boolean;
   required?: boolean;
+  /** A refusal of the form's own (an amount that reads but may not be used), shown when the text itself reads. */
+  refusal?: string;
   /** Runs on Enter, e.g. the form's primary action. */
   onEnter?: () => void;
   /** The field's skin; its size (width, padding) is inputClassName. */
@@ -34,8 +36,8 @@ interface AmountFieldProps {
  * field as it is typed; the form refuses to send it.
  */
 export function AmountField(props: AmountFieldProps) {
-  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, onEnter, skin, inputClassName = "", className = "", messageLines } = props;
-  const problem = amountProblem(value, { fraction });
+  const { value, onChange, fraction = false, ariaLabel, placeholder, suffix, disabled, readOnly, autoFocus, required, refusal = "", onEnter, skin, inputClassName = "", className = "", messageLines } = props;
+  const problem = amountProblem(value, { fraction }) || refusal;
   const messageId = useId();
   const enter = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter" && onEnter) {

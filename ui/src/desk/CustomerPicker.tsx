@@ -30,6 +30,8 @@ interface CustomerPickerProps {
   onAdd: () => void;
   /** "link": " Yangi qo'shish" above the box; "button": a square plus button right of it. */
   addStyle?: "link" | "button";
+  /** Each new value puts the keyboard in the picker without opening its list (after a save: the next order starts here). */
+  focusRequest?: number;
 }
 
 /** Name contains the search ignoring case, or the phone contains it as typed; list order kept. */
@@ -43,7 +45,7 @@ const ROW_HEIGHT = 40;
 const LIST_HEIGHT = 184;
 
 export function CustomerPicker(props: CustomerPickerProps) {
-  const { customers, selectedId, onSelect, search, onSearch, texts, onAdd, addStyle = "link" } = props;
+  const { customers, selectedId, onSelect, search, onSearch, texts, onAdd, addStyle = "link", focusRequest = 0 } = props;
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
   const box = useRef<HTMLDivElement>(null);
@@ -71,6 +73,14 @@ export function CustomerPicker(props: CustomerPickerProps) {
     document.addEventListener("mousedown", outside);
     return () => document.removeEventListener("mousedown", outside);
   }, [open, onSearch]);
+
+  useEffect(() => {
+    const field = mainField.current;
+    if (focusRequest === 0 || !field || document.activeElement === field) return;
+    // The list opens once the person types or presses ArrowDown, not over the saved order's notice.
+    quietFocus.current = true;
+    field.focus({ preventScroll: true });
+  }, [focusRequest]);
 
   // A new search starts at its first match: set while drawing, so the list never shows the old one.
   const [searched, setSearched] = useState(matches);

@@ -26,6 +26,7 @@ export function DeskOrderFields({ data, form, pickerTexts, onAddCustomer, showUn
     <>
       <CustomerPicker
         customers={data.customers}
+        focusRequest={form.pickerFocus}
         selectedId={form.customerId}
         onSelect={form.setCustomerId}
         search={form.search}

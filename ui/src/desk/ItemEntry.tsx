@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { MEASURE_UNITS, type Service } from "../lib/records";
 import { RpcClient } from "../lib/RpcClient";
 import { AmountField } from "../components/AmountField";
-import { readEntry, type CartLine } from "./cart";
+import { quantityRefusal, readEntry, type CartLine } from "./cart";
 import { Button } from "../components/Button";
 import { Input, Select } from "../components/Field";
 
@@ -39,6 +39,7 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
   const [serviceId, setServiceId] = useState("");
   const [price, setPrice] = useState("");
   const [quantity, setQuantity] = useState("1");
+  const [quantityRefused, setQuantityRefused] = useState("");
   const [unit, setUnit] = useState("dona");
   const [creating, setCreating] = useState(false);
   const nameField = useRef<HTMLInputElement>(null);
@@ -58,8 +59,13 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
   };
 
   const add = async () => {
-    const entry = creating ? null : readEntry(name, price, quantity);
-    if (entry === null) return;
+    if (creating) return;
+    const entry = readEntry(name, price, quantity);
+    if (entry === null) {
+      // A quantity of 0 reads as a number, so its field has nothing to say of itself.
+      setQuantityRefused(quantityRefusal(quantity));
+      return;
+    }
     const priceValue = entry.price;
     let line: CartLine;
     if (serviceId !== "") {
@@ -145,7 +151,11 @@ export function ItemEntry({ services, onLine, onServiceCreated }: ItemEntryProps
           fraction
           value={quantity}
           readOnly={creating}
-          onChange={setQuantity}
+          refusal={quantityRefused}
+          onChange={(text) => {
+            setQuantity(text);
+            setQuantityRefused("");
+          }}
           onEnter={enter}
           className="w-20 flex-none"
           inputClassName="w-full"

@@ -34,6 +34,7 @@ export function OrderExtras({ value, onChange, designers }: OrderExtrasProps) {
           incomplete={value.deadlineIncomplete ?? false}
           onChange={(deadline, deadlineIncomplete) => set({ deadline, deadlineIncomplete })}
           inputClassName={`w-full ${fieldLook()}`}
+          ariaLabel="Muddat (Tayyor bo'lishi)"
         />
       </label>
       <label className="block">

@@ -1,7 +1,7 @@
 import { Wallet } from "lucide-react";
 import { AmountField } from "../components/AmountField";
 import { useSingleFlight } from "../components/useSingleFlight";
-import { PAYMENT_METHODS } from "../dialogs/DebtPaymentModal";
+import { OVER_DEBT_MESSAGE, PAYMENT_METHODS } from "../dialogs/DebtPaymentModal";
 import { readAmount } from "../lib/amount";
 import { RpcClient } from "../lib/RpcClient";
 import { Button } from "../components/Button";
@@ -48,6 +48,13 @@ export function PaymentPanel({ value, onChange, onPaid, showError }: PaymentPane
         return;
       }
       try {
+        // The service takes any amount; the row dialogs refuse one above the
+        // debt, so the panel does too, against the order as stored now.
+        const order = await RpcClient("get_order_by_id", { orderId });
+        if (amount.value > (order.debt_amount ?? 0)) {
+          showError(OVER_DEBT_MESSAGE);
+          return;
+        }
         await RpcClient("add_payment", { orderId, amount: amount.value, paymentType: value.type });
       } catch (error) {
         window.alert(`Xatolik: ${String(error)}`);

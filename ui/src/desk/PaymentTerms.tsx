@@ -1,15 +1,20 @@
 import type { OrderPaymentType } from "../lib/records";
 import { AmountField } from "../components/AmountField";
+import { TypedDateField } from "../components/TypedDateField";
 import { OrderPaymentType as Terms } from "../lib/vocabulary";
-import { Input, Select } from "../components/Field";
+import { Select, fieldLook } from "../components/Field";
 
 export interface PaymentTermsValue {
   kind: OrderPaymentType;
   initialPayment: string;
   debtDeadline: string;
+  /** Some parts of the debt deadline typed and not all: the order may not be saved. */
+  debtDeadlineIncomplete?: boolean;
 }
 
-export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "" };
+export const emptyTerms: PaymentTermsValue = { kind: Terms.cash, initialPayment: "", debtDeadline: "", debtDeadlineIncomplete: false };
+
+export const DEBT_DEADLINE_INCOMPLETE = "To'lov muddati to'liq kiritilmagan: sanani to'liq yozing yoki maydonni tozalang.";
 
 const label = "mb-1 block text-sm font-medium text-slate-700 dark:text-slate-200";
 
@@ -42,7 +47,16 @@ export function PaymentTerms({ value, onChange }: { value: PaymentTermsValue; on
             </label>
             <label className="block">
               <span className={label}>To'lov muddati (Qarz)</span>
-              <Input type="date" required value={value.debtDeadline} onChange={(e) => set({ debtDeadline: e.target.value })} className="w-full" />
+              <TypedDateField
+                value={value.debtDeadline}
+                incomplete={value.debtDeadlineIncomplete ?? false}
+                onChange={(debtDeadline, debtDeadlineIncomplete) => set({ debtDeadline, debtDeadlineIncomplete })}
+                withTime={false}
+                required
+                ariaLabel="To'lov muddati (Qarz)"
+                incompleteText={DEBT_DEADLINE_INCOMPLETE}
+                inputClassName={`w-full ${fieldLook()}`}
+              />
             </label>
           </>
         )}

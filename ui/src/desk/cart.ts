@@ -1,6 +1,6 @@
 // The cart of the order desks: lines kept in the page in the order added.
 
-import { amountValue } from "../lib/amount";
+import { amountProblem, amountValue } from "../lib/amount";
 import type { MeasureUnit } from "../lib/records";
 
 export interface CartLine {
@@ -44,4 +44,16 @@ export function readEntry(
   const q = amountValue(quantity, { fraction: true });
   if (p === null || q === null || !(q > 0)) return null;
   return { price: p, quantity: q };
+}
+
+export const QUANTITY_NOT_POSITIVE = "Miqdor 0 dan katta bo'lishi kerak";
+
+/**
+ * What the quantity field says after an add it stopped: "" when the quantity
+ * is above 0, or when the field already names its own problem.
+ */
+export function quantityRefusal(quantity: string): string {
+  if (amountProblem(quantity, { fraction: true }) !== "") return "";
+  const q = amountValue(quantity, { fraction: true });
+  return q !== null && q > 0 ? "" : QUANTITY_NOT_POSITIVE;
 }

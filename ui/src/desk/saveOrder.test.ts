@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { orderArguments, termsProblem } from "./saveOrder";
+import { DEBT_DEADLINE_INCOMPLETE } from "./PaymentTerms";
+import { INITIAL_OVER_TOTAL, orderArguments, termsProblem } from "./saveOrder";
 
 const cart = [{ service_id: 3, name: "Banner", price: 3000, quantity: 0.5, unit: "" }];
 
@@ -39,10 +40,31 @@ describe("orderArguments", () => {
   it("reads the initial payment as the person sees it", () => {
     const terms = { kind: "nasiya" as const, initialPayment: "200 000 so'm", debtDeadline: "" };
     expect(orderArguments("1", cart, { deadline: "", designerId: "", task: "" }, terms).initialPayment).toBe(200000);
-    expect(termsProblem(terms)).toBe("");
+    expect(termsProblem(terms, 200000)).toBe("");
   });
 
   it.each(["12.5", "abc", "-300", "1e9"])("refuses the initial payment %j before anything is sent", (initialPayment) => {
-    expect(termsProblem({ kind: "nasiya", initialPayment, debtDeadline: "" })).toMatch(/^Boshlang'ich to'lov: /);
+    expect(termsProblem({ kind: "nasiya", initialPayment, debtDeadline: "" }, 1_000_000_000)).toMatch(/^Boshlang'ich to'lov: /);
+  });
+
+  it.each([
+    ["nasiya", "726 250", 726250, ""],
+    ["nasiya", "726 251", 726250, INITIAL_OVER_TOTAL],
+    ["nasiya", "1 000 000", 726250, INITIAL_OVER_TOTAL],
+    ["nasiya", "", 0, ""],
+    ["nasiya", "0", 0, ""],
+    // Still sent after the kind went back to cash, so still refused.
+    ["naqd", "999 999 999", 125000000, INITIAL_OVER_TOTAL],
+  ] as const)("%s with the initial payment %j on a total of %d: %j", (kind, initialPayment, total, expected) => {
+    expect(termsProblem({ kind, initialPayment, debtDeadline: "" }, total)).toBe(expected);
+  });
+
+  it.each([
+    ["nasiya", true, DEBT_DEADLINE_INCOMPLETE],
+    ["nasiya", false, ""],
+    // Hidden under cash, the partly typed date is not sent (null), so it stops nothing.
+    ["naqd", true, ""],
+  ] as const)("%s with a debt deadline partly typed %s: %j", (kind, debtDeadlineIncomplete, expected) => {
+    expect(termsProblem({ kind, initialPayment: "", debtDeadline: "", debtDeadlineIncomplete }, 100)).toBe(expected);
   });
 });

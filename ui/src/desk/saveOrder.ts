@@ -1,9 +1,10 @@
 import { amountProblem, amountValue } from "../lib/amount";
 import type { CommandArgs } from "../lib/commands";
 import { RpcClient } from "../lib/RpcClient";
+import { OrderPaymentType } from "../lib/vocabulary";
 import type { CartLine } from "./cart";
 import type { OrderExtrasValue } from "./OrderExtras";
-import type { PaymentTermsValue } from "./PaymentTerms";
+import { DEBT_DEADLINE_INCOMPLETE, type PaymentTermsValue } from "./PaymentTerms";
 
 const orNull = (text: string) => (text === "" ? null : text);
 
@@ -26,10 +27,21 @@ export function orderArguments(customerId: string, cart: CartLine[], extras: Ord
   };
 }
 
-/** Why the payment terms cannot be sent ("" when they can): an initial payment that does not read as whole so'm. */
-export function termsProblem(terms: PaymentTermsValue): string {
+export const INITIAL_OVER_TOTAL = "Boshlang'ich to'lov buyurtma summasidan oshib ketmasligi kerak!";
+
+/**
+ * Why the payment terms cannot be sent ("" when they can): a partly typed debt
+ * deadline, an initial payment that does not read as whole so'm, or one above
+ * the cart's total. The service stores any amount and a larger one would leave
+ * a debt below zero; the amount is sent whatever the payment kind, so it is
+ * checked whatever the kind.
+ */
+export function termsProblem(terms: PaymentTermsValue, total: number): string {
+  // Hidden again under "naqd", a partly typed date is dropped (it sends null), not refused.
+  if (terms.kind === OrderPaymentType.credit && terms.debtDeadlineIncomplete) return DEBT_DEADLINE_INCOMPLETE;
   const problem = amountProblem(terms.initialPayment);
-  return problem === "" ? "" : `Boshlang'ich to'lov: ${problem}`;
+  if (problem !== "") return `Boshlang'ich to'lov: ${problem}`;
+  return (amountValue(terms.initialPayment) ?? 0) > total ? INITIAL_OVER_TOTAL : "";
 }
 
 /**

@@ -33,6 +33,7 @@ export function useDeskOrder<L>() {
   const [search, setSearch] = useState("");
   const [cart, setCart] = useState<L[]>([]);
   const [extras, setExtras] = useState(emptyExtras);
+  const [pickerFocus, setPickerFocus] = useState(0);
   const flight = useSingleFlight();
 
   const save = <C extends CreateOrderCommand>(o: SaveOrderOptions<L, C>) =>
@@ -55,7 +56,9 @@ export function useDeskOrder<L>() {
       setCustomerId("");
       setSearch("");
       setExtras(emptyExtras);
+      // The save button is disabled by the emptied cart and drops the keyboard.
+      setPickerFocus((n) => n + 1);
     });
 
-  return { customerId, setCustomerId, search, setSearch, cart, setCart, extras, setExtras, saving: flight.busy, save };
+  return { customerId, setCustomerId, search, setSearch, cart, setCart, extras, setExtras, saving: flight.busy, save, pickerFocus };
 }

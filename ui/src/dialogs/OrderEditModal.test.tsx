@@ -3,7 +3,11 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderDetail } from "../lib/records";
 import { fakeRpc, Refusal } from "../test/fakeRpc";
 import { DEADLINE_INCOMPLETE } from "../components/DeadlineField";
+import { clearPart, dateGroup, dateParts, leaveField, typeDate } from "../test/dateField";
 import { OrderEditModal } from "./OrderEditModal";
+
+// Typing a date part by part takes a few seconds when the suite runs in parallel.
+vi.setConfig({ testTimeout: 20_000 });
 
 const customers = [
   { id: 1, name: "Ali", phone: "1" },
@@ -59,7 +63,7 @@ describe("OrderEditModal", () => {
     const { rpc, onSaved } = open(detail({ deadline: "2026-12-20T10:00", task_description: "eski" }));
     await screen.findByText("Buyurtmani O'zgartirish #12");
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "2" } });
-    fireEvent.change(document.querySelector('input[type="datetime-local"]')!, { target: { value: "" } });
+    for (const index of [4, 3, 2, 1, 0]) clearPart(index);
     fireEvent.change(document.querySelector("textarea")!, { target: { value: "yangi" } });
     fireEvent.change(screen.getAllByLabelText("Miqdor")[0], { target: { value: "2.5" } });
     fireEvent.change(screen.getAllByLabelText("Narx")[1], { target: { value: "" } });
@@ -93,25 +97,21 @@ describe("OrderEditModal", () => {
   it("an empty deadline draws nothing; a partly typed one is named under the field and nothing is sent until it is whole", async () => {
     const { rpc, onSaved } = open(detail());
     await screen.findByText("Buyurtmani O'zgartirish #12");
-    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
-    expect(field.value).toBe("");
+    const group = dateGroup();
+    const field = group.closest("[data-rac].group")!;
+    expect(dateParts().every((p) => p.hasAttribute("data-placeholder"))).toBe(true);
     expect(field.hasAttribute("data-empty")).toBe(true);
-    // The web view's partly typed field: value "" with badInput, and no input event.
-    let partial = true;
-    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
-    fireEvent.focus(field);
-    fireEvent.keyUp(field, { key: "2" });
+    typeDate(group, "2");
     expect(field.hasAttribute("data-empty")).toBe(false);
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
-    fireEvent.blur(field);
+    leaveField();
     expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
     fireEvent.click(screen.getByText("Saqlash"));
     await new Promise((r) => setTimeout(r, 20));
     expect(rpc.payloads("update_order")).toEqual([]);
     expect(onSaved).not.toHaveBeenCalled();
 
-    partial = false;
-    fireEvent.change(field, { target: { value: "2026-12-20T12:30" } });
+    typeDate(group, "201220261230");
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
     fireEvent.click(screen.getByText("Saqlash"));
     await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
@@ -122,15 +122,13 @@ describe("OrderEditModal", () => {
   it("a partly typed deadline that is cleared again saves as empty", async () => {
     const { rpc, onSaved } = open(detail({ deadline: "2026-12-20T10:00" }));
     await screen.findByText("Buyurtmani O'zgartirish #12");
-    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    const group = dateGroup();
+    const field = group.closest("[data-rac].group")!;
     expect(field.hasAttribute("data-empty")).toBe(false);
-    let partial = true;
-    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
-    fireEvent.change(field, { target: { value: "" } });
-    fireEvent.blur(field);
+    clearPart(4);
+    leaveField();
     expect(screen.getByTestId("deadline-problem")).toBeTruthy();
-    partial = false;
-    fireEvent.keyUp(field, { key: "Delete" });
+    for (const index of [3, 2, 1, 0]) clearPart(index);
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
     expect(field.hasAttribute("data-empty")).toBe(true);
     fireEvent.click(screen.getByText("Saqlash"));

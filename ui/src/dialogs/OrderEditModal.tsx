@@ -150,6 +150,7 @@ export function OrderEditModal({ orderId, onClose, onSaved }: OrderEditModalProp
               setDeadlineIncomplete(incomplete);
             }}
             inputClassName={`w-full ${fieldLook()}`}
+            ariaLabel="Muddat"
           />
         </label>
         <label className="block">

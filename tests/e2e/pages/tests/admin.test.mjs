@@ -131,7 +131,7 @@ describe("administration screens", () => {
     await signIn(page, "admin", adminPassword);
   });
 
-  it("staff: the suggestions Admin and Dizayner store the roles the shell knows, whose menus those accounts then get", async () => {
+  it("staff: the suggestions Admin, Dizayner and Pechatchi store the roles the screens compare, whose menus those accounts then get", async () => {
     await openTab("Xodimlar");
     await page.getByText("Xodimlar va Maoshlar").waitFor();
     await staffRow("admin").waitFor();
@@ -155,7 +155,7 @@ describe("administration screens", () => {
     assert.deepEqual(stored, [
       ["nodira", "admin", null, 3000000],
       ["jasur_d", "dizayner", null, 3000000],
-      ["karim_p", "Pechatchi", null, 3000000],
+      ["karim_p", "pechatchi", null, 3000000],
     ]);
     assert.match(await staffRow("nodira").textContent(), /3,000,000 so'm/);
 

@@ -226,6 +226,8 @@ describe("dealer desk", () => {
     const posItems = [{ service_id: services[0].id, quantity: 2, price: 30000, unit: "dona" }];
     const first = await ok("create_order", { customerId: known, items: posItems, paymentType: "nasiya", initialPayment: 0 });
     const { page, sent } = await openDesk(t, "dealers");
+    // The active list loads after the customers: once its row is drawn, the customers are in.
+    await row(page, first).waitFor();
 
     // Made after the desk loaded its customers: this row's customer is not in its list.
     const stranger = await ok("create_customer", { name: "Begona Mijoz", phone: "+998935550000", address: "", notes: "" });

@@ -385,15 +385,16 @@ describe("dialogs in the real window", () => {
     await until(`return !!${row}?.querySelector('button[aria-label=Tahrirlash]')`, "the order's row");
     await session.execute(`${row}.querySelector('button[aria-label=Tahrirlash]').dataset.edit = ''`);
     await click("button[data-edit]");
-    await until("return !!document.querySelector('[aria-labelledby=order-edit-title] input[type=datetime-local]')", "the edit dialog");
-    const field = "document.querySelector('[aria-labelledby=order-edit-title] input[type=datetime-local]')";
-    assert.equal(await session.execute(`return ${field}.hasAttribute('data-empty') && getComputedStyle(${field}).color`), "rgba(0, 0, 0, 0)", "the empty field draws no text");
+    await until("return !!document.querySelector('[aria-labelledby=order-edit-title] [role=group][aria-label=Muddat]')", "the edit dialog");
+    const parts = "[...document.querySelectorAll('[aria-labelledby=order-edit-title] [role=group][aria-label=Muddat] [role=spinbutton]')]";
+    assert.deepEqual(await session.execute(`return ${parts}.map((p) => p.hasAttribute('data-placeholder') && getComputedStyle(p).color)`), Array(5).fill("rgba(0, 0, 0, 0)"), "the empty field draws no text");
     // Focused as the Tab key does: the day typed alone leaves the field partly filled.
-    await session.execute(`${field}.focus()`);
+    await session.execute(`${parts}[0].focus()`);
     await sleep(300);
     type("20");
-    await sleep(300);
-    assert.deepEqual(await session.execute(`return [${field}.value, ${field}.validity.badInput, ${field}.hasAttribute('data-empty')]`), ["", true, false], "the typed day is drawn");
+    await sleep(600);
+    assert.deepEqual(await session.execute(`return ${parts}.map((p) => p.hasAttribute('data-placeholder') ? "" : p.textContent)`), ["20", "", "", "", ""], "the typed day is drawn");
+    assert.notEqual(await session.execute(`return getComputedStyle(${parts}[0]).color`), "rgba(0, 0, 0, 0)", "the typed day is drawn");
     await click("[aria-labelledby=order-edit-title] button", "Saqlash");
     await until("return document.querySelector('[data-testid=deadline-problem]')?.textContent.startsWith(\"Muddat to'liq kiritilmagan\")", "the deadline named under the field");
     await sleep(500);

@@ -208,7 +208,9 @@ describe("point-of-sale desk", () => {
     await addLine("A4 Oq-qora nusxa", null, "10");
     await page.locator("fieldset select").selectOption("nasiya");
     await page.getByLabel("Boshlang'ich to'lov (ixtiyoriy)").fill("2000");
-    await page.getByLabel("To'lov muddati (Qarz)").fill("2027-01-15");
+    // Day, month, year, typed as read.
+    await page.getByRole("group", { name: "To'lov muddati (Qarz)" }).getByRole("spinbutton").first().click();
+    await page.keyboard.type("15012027");
     const credit = await save();
     ids.credit = credit.id;
     assert.deepEqual(
@@ -278,6 +280,7 @@ describe("point-of-sale desk", () => {
 
     await panel().getByPlaceholder("Masalan: 1024").fill("#99999");
     await panel().getByPlaceholder("0", { exact: true }).fill("500");
+    const paymentsBefore = count("add_payment");
     await panel().locator("select").selectOption("Click");
     await panel().getByText("To'lovni tasdiqlash").click();
     await box.waitFor();
@@ -285,7 +288,9 @@ describe("point-of-sale desk", () => {
     await box.getByText("Yaxshi").click();
     assert.equal(await panel().getByPlaceholder("Masalan: 1024").inputValue(), "#99999");
     assert.equal(await panel().getByPlaceholder("0", { exact: true }).inputValue(), "500");
-    assert.deepEqual(last("add_payment"), { orderId: 99999, amount: 500, paymentType: "Click" });
+    // The order is looked up for its debt first; no such order, so no payment goes out.
+    assert.deepEqual(last("get_order_by_id"), { orderId: 99999 });
+    assert.equal(count("add_payment"), paymentsBefore);
     await panel().getByPlaceholder("Masalan: 1024").fill("");
     await panel().getByPlaceholder("0", { exact: true }).fill("");
   });
@@ -360,7 +365,9 @@ describe("point-of-sale desk", () => {
     assert.equal(last("update_order").deadline, null);
 
     await row(ids.cash).getByTitle("Tahrirlash").click();
-    await dialog.locator('input[type="datetime-local"]').fill("2026-12-20T15:30");
+    // Typed as it is read, each part moving on by itself.
+    await dialog.getByRole("spinbutton").first().click();
+    await page.keyboard.type("201220261530");
     await dialog.getByLabel("Miqdor").first().fill("4");
     await dialog.getByRole("button", { name: "Saqlash" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -370,8 +377,11 @@ describe("point-of-sale desk", () => {
     await until("the new total in the list", async () => (await row(ids.cash).textContent()).includes("2,000 so'm"));
 
     await row(ids.cash).getByTitle("Tahrirlash").click();
-    assert.equal(await dialog.locator('input[type="datetime-local"]').inputValue(), "2026-12-20T15:30");
-    await dialog.locator('input[type="datetime-local"]').fill("");
+    assert.deepEqual(await dialog.getByRole("spinbutton").allTextContents(), ["20", "12", "2026", "15", "30"]);
+    // Backspace takes a digit at a time and walks back from an empty part.
+    await dialog.getByRole("spinbutton").last().click();
+    for (let i = 0; i < 20; i++) await page.keyboard.press("Backspace");
+    assert.equal(await dialog.locator('[role="spinbutton"]:not([data-placeholder])').count(), 0);
     await dialog.getByRole("button", { name: "Saqlash" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(last("update_order").deadline, "");

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { INITIAL_OVER_TOTAL } from "../../desk/saveOrder";
 import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
 import type { OrderSummary } from "../../lib/records";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
@@ -192,6 +193,22 @@ describe("CorporateScreen save", () => {
     expect(screen.getByText("Savatcha bo'sh")).toBeTruthy();
     // The contract is ready but no print starts after a save.
     expect(document.getElementById("print-section")?.textContent).toContain("JAMI SUMMA:");
+  });
+
+  it("refuses an initial payment of 1 000 000 on a 726 250 cart on credit and sends nothing", async () => {
+    serve({ create_corporate_order: () => 43 });
+    await open();
+    fireEvent.focus(screen.getByPlaceholderText("-- Korxonani ism yoki raqami orqali izlang --"));
+    fireEvent.click(await screen.findByText("+998901234567"));
+    fireEvent.change(screen.getByLabelText("Xizmat nomi"), { target: { value: "Banner" } });
+    fireEvent.change(screen.getByLabelText("Narxi"), { target: { value: "726250" } });
+    fireEvent.click(screen.getByText("Savatchaga qo'shish"));
+    fireEvent.change(screen.getByDisplayValue("Naqd / Karta"), { target: { value: "nasiya" } });
+    fireEvent.change(screen.getByLabelText(/Boshlang'ich to'lov/), { target: { value: "1 000 000" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText(INITIAL_OVER_TOTAL);
+    expect(payloads("create_corporate_order")).toEqual([]);
+    expect(screen.queryByText("Savatcha bo'sh")).toBeNull();
   });
 
   it("lists every active order the service returns with Jami in plain digits", async () => {

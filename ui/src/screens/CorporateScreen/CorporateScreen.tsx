@@ -26,6 +26,7 @@ import { PrintBlock } from "../../print/PrintBlock";
 import type { ScreenProps } from "../../shell/ScreenArea";
 import { APPROVAL_QUESTION, approvalArguments, canApprove } from "./approval";
 import { Button } from "../../components/Button";
+import { orderTotal } from "../../lib/orderTotal";
 
 const quickAddTexts: QuickAddTexts = {
   heading: "Yangi korxona qo'shish",
@@ -64,7 +65,7 @@ export function CorporateScreen({ user }: ScreenProps) {
       noCustomerMessage: NO_COMPANY_MESSAGE,
       savedMessage: "Yuridik buyurtma yaratildi va ishga tushdi!",
       toast: toast.api,
-      problem: () => termsProblem(terms),
+      problem: () => termsProblem(terms, orderTotal(form.cart)),
       onSaved: (id, customerId, cart) => {
         print.setPrintData(afterSave(id, customerId, cart, amountValue(terms.initialPayment) ?? 0));
         setTerms(emptyTerms);

@@ -1,6 +1,7 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { AmountField } from "../../components/AmountField";
+import { quantityRefusal } from "../../desk/cart";
 import { UnitSelect } from "../../desk/ItemEntry";
 import { grouped } from "../../lib/format";
 import { lineTotalText, priceFromLineTotal, shownLineTotal, type CurrencyCode, type DealerEntry, type TypedTotal } from "./dealerCart";
@@ -22,6 +23,7 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
   const [name, setName] = useState("");
   const [price, setPrice] = useState("");
   const [quantity, setQuantity] = useState("1");
+  const [quantityRefused, setQuantityRefused] = useState("");
   const [unit, setUnit] = useState("dona");
   const [typedTotal, setTypedTotal] = useState<TypedTotal | null>(null);
   const suffix = currency === "USD" ? "$" : "so'm";
@@ -39,7 +41,10 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
   };
 
   const add = () => {
-    if (!onAdd({ name, price, quantity, unit })) return;
+    if (!onAdd({ name, price, quantity, unit })) {
+      if (name !== "" && price !== "") setQuantityRefused(quantityRefusal(quantity));
+      return;
+    }
     setName("");
     setPrice("");
     setQuantity("1");
@@ -75,7 +80,18 @@ export function DealerItemEntry({ currency, rate, onAdd }: DealerItemEntryProps)
           onEnter={add}
           inputClassName="w-full"
         />
-        <AmountField ariaLabel="Miqdor" fraction value={quantity} onChange={setQuantity} onEnter={add} inputClassName="w-full" />
+        <AmountField
+          ariaLabel="Miqdor"
+          fraction
+          value={quantity}
+          refusal={quantityRefused}
+          onChange={(text) => {
+            setQuantity(text);
+            setQuantityRefused("");
+          }}
+          onEnter={add}
+          inputClassName="w-full"
+        />
         <UnitSelect value={unit} onChange={setUnit} />
         <AmountField
           ariaLabel="Jami Summa"

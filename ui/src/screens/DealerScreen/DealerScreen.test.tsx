@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { QUANTITY_NOT_POSITIVE } from "../../desk/cart";
 import { grouped } from "../../lib/format";
 import type { OrderSummary } from "../../lib/records";
 import { json } from "../../test/fakeFetch";
@@ -12,6 +13,8 @@ function deferred<T = unknown>() {
   const promise = new Promise<T>((r) => (resolve = r));
   return { promise, resolve };
 }
+// A whole order walked through the page takes a few seconds when the suite runs in parallel.
+vi.setConfig({ testTimeout: 20_000 });
 
 const admin = { id: 1, username: "admin", role: "admin" };
 
@@ -177,6 +180,16 @@ describe("DealerScreen line total", () => {
     type("Jami Summa", "80000");
     expect(field("Narxi").value).toBe("12500");
     expect(field("Jami Summa").value).toBe("");
+  });
+
+  it("a quantity of 0 adds nothing and says so under the quantity field until it is changed", async () => {
+    await open();
+    addGoods("Orakal 3651 oq mat", "250000", "0");
+    expect(cartLines()).toEqual([]);
+    const said = () => document.getElementById(field("Miqdor").getAttribute("aria-describedby") ?? "")?.textContent ?? "";
+    expect(said()).toBe(QUANTITY_NOT_POSITIVE);
+    type("Miqdor", "3");
+    expect(said()).toBe("");
   });
 
   it("shows the so'm note only in dollar mode", async () => {

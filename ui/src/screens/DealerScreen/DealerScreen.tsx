@@ -152,6 +152,7 @@ export function DealerScreen({ user }: ScreenProps) {
         )}
         <CustomerPicker
           customers={data.customers}
+          focusRequest={form.pickerFocus}
           selectedId={form.customerId}
           onSelect={form.setCustomerId}
           search={form.search}

@@ -2,7 +2,12 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OrderSummary } from "../../lib/records";
 import { DEADLINE_INCOMPLETE } from "../../components/DeadlineField";
+import { DEBT_DEADLINE_INCOMPLETE } from "../../desk/PaymentTerms";
+import { dateGroup, dateParts, leaveField, typeDate, typeDigits } from "../../test/dateField";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
+import { OVER_DEBT_MESSAGE } from "../../dialogs/DebtPaymentModal";
+import { INITIAL_OVER_TOTAL } from "../../desk/saveOrder";
+import { QUANTITY_NOT_POSITIVE } from "../../desk/cart";
 import { PosScreen } from "./PosScreen";
 
 const socket = vi.hoisted(() => ({ handlers: new Map<string, (event: unknown) => void>(), url: "", disconnected: false }));
@@ -157,6 +162,12 @@ describe("PosScreen", () => {
     expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
     expect((screen.getByLabelText("Dizaynerga biriktirish (ixtiyoriy)") as HTMLSelectElement).value).toBe("");
     expect(document.getElementById("print-section")?.textContent).toContain("Bekzod");
+    // The next order starts in the customer picker, its list still closed; typing opens it.
+    const picker = screen.getByRole("combobox", { name: "Mijozni tanlang" });
+    await waitFor(() => expect(document.activeElement).toBe(picker));
+    expect(picker.getAttribute("aria-expanded")).toBe("false");
+    fireEvent.change(picker, { target: { value: "Ali" } });
+    expect(await screen.findByText("Ali Valiyev")).toBeTruthy();
   });
 
   it("sends one order however often the save is clicked while create_order runs", async () => {
@@ -179,31 +190,54 @@ describe("PosScreen", () => {
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     await pickCustomer("ali", "Ali Valiyev");
     addItem("Banner", null, "1");
-    const field = document.querySelector<HTMLInputElement>('input[type="datetime-local"]')!;
+    const group = dateGroup();
+    const field = group.closest("[data-rac].group")!;
     expect(field.hasAttribute("data-empty")).toBe(true);
-    // The web view's partly typed field: value "" with badInput, and no input event.
-    let partial = true;
-    Object.defineProperty(field, "validity", { get: () => ({ badInput: partial }) });
-    fireEvent.focus(field);
-    fireEvent.keyUp(field, { key: "2" });
+    typeDate(group, "2012");
     expect(field.hasAttribute("data-empty")).toBe(false);
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
-    fireEvent.blur(field);
+    leaveField();
     expect(screen.getByTestId("deadline-problem").textContent).toBe(DEADLINE_INCOMPLETE);
-    expect(field.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
+    expect(group.getAttribute("aria-describedby")).toBe(screen.getByTestId("deadline-problem").id);
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     // Named under the field and in the result card.
     await waitFor(() => expect(screen.getAllByText(DEADLINE_INCOMPLETE)).toHaveLength(2));
     expect(rpc.payloads("create_order")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
 
-    partial = false;
-    fireEvent.change(field, { target: { value: "2026-12-20T12:30" } });
+    act(() => dateParts(group)[2].focus());
+    typeDigits("20261230");
     expect(screen.queryByTestId("deadline-problem")).toBeNull();
     fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
     await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
     expect(rpc.payloads("create_order").map((p) => (p as { deadline: unknown }).deadline)).toEqual(["2026-12-20T12:30"]);
-    expect(field.value).toBe("");
+    expect(dateParts(group).every((p) => p.hasAttribute("data-placeholder"))).toBe(true);
     expect(field.hasAttribute("data-empty")).toBe(true);
+  });
+
+  it("the debt deadline under Nasiya draws nothing while empty, refuses a partly typed date and sends a whole one as year-month-day", async () => {
+    const { rpc } = desk({ create_order: 63 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("Ali", "Ali Valiyev");
+    addItem("Banner", null, "1");
+    fireEvent.change(screen.getByDisplayValue("Naqd / Karta"), { target: { value: "nasiya" } });
+    // The deadline's five parts, then the debt deadline's three.
+    expect(dateParts()).toHaveLength(8);
+    const debtDate = dateParts().slice(5);
+    const field = debtDate[0].closest("[data-rac].group")!;
+    expect(field.hasAttribute("data-empty")).toBe(true);
+    act(() => debtDate[0].focus());
+    typeDigits("0501");
+    leaveField();
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await waitFor(() => expect(screen.getAllByText(DEBT_DEADLINE_INCOMPLETE)).toHaveLength(2));
+    expect(rpc.payloads("create_order")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
+    act(() => debtDate[2].focus());
+    typeDigits("2027");
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText("Buyurtma yaratildi va ishga tushdi!");
+    expect(rpc.payloads("create_order")[0]).toMatchObject({ paymentType: "nasiya", debtDeadline: "2027-01-05", deadline: null });
   });
 
   it("a refused save shows Xatolik and keeps the form", async () => {
@@ -229,16 +263,38 @@ describe("PosScreen", () => {
     await waitFor(() => expect(rpc.commands().filter((c) => c === "get_customers")).toHaveLength(2));
   });
 
+  const quantitySays = () => {
+    const id = screen.getByLabelText("Miqdor").getAttribute("aria-describedby");
+    return id === null ? "" : document.getElementById(id)!.textContent;
+  };
+
   it.each([
-    ["a negative price", "-5", "1"],
-    ["quantity 0", "100", "0"],
-  ])("adds nothing and sends nothing for %s", async (_, price, quantity) => {
+    ["a negative price", "-5", "1", ""],
+    ["quantity 0", "100", "0", QUANTITY_NOT_POSITIVE],
+    ["an empty quantity", "100", "", QUANTITY_NOT_POSITIVE],
+  ])("adds nothing and sends nothing for %s; the quantity field says %j", async (_, price, quantity, said) => {
     const { rpc } = desk();
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     addItem("Vizitka", price, quantity);
     await act(async () => {});
     expect(cartRows()).toEqual([["Savatcha bo'sh"]]);
     expect(rpc.payloads("create_service")).toEqual([]);
+    expect(quantitySays()).toBe(said);
+  });
+
+  it("Enter on a quantity of 0 says so under the field; a new quantity clears it and Enter adds the line", async () => {
+    const { rpc } = desk();
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    fireEvent.change(screen.getByLabelText("Xizmat nomi"), { target: { value: "Banner" } });
+    fireEvent.change(screen.getByLabelText("Miqdor"), { target: { value: "0" } });
+    expect(quantitySays()).toBe("");
+    fireEvent.keyDown(screen.getByLabelText("Miqdor"), { key: "Enter" });
+    expect(quantitySays()).toBe(QUANTITY_NOT_POSITIVE);
+    expect(screen.getByLabelText("Miqdor").getAttribute("aria-invalid")).toBe("true");
+    fireEvent.change(screen.getByLabelText("Miqdor"), { target: { value: "2" } });
+    expect(quantitySays()).toBe("");
+    fireEvent.keyDown(screen.getByLabelText("Miqdor"), { key: "Enter" });
+    await waitFor(() => expect(cartRows()).toEqual([["Banner", "45,000 so'm", "2", "90,000 so'm"]]));
   });
 
   it("a refused new service adds nothing and says why", async () => {
@@ -253,7 +309,10 @@ describe("PosScreen", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const print = vi.fn();
     vi.stubGlobal("print", print);
-    const { rpc } = desk({ get_active_orders: [row(45, "Yangi", { total_amount: 200000, paid_amount: 20000, debt_amount: 180000 })] });
+    const { rpc } = desk({
+      get_active_orders: [row(45, "Yangi", { total_amount: 200000, paid_amount: 20000, debt_amount: 180000 })],
+      get_order_by_id: { id: 45, total_amount: 200000, paid_amount: 20000, debt_amount: 180000 },
+    });
     await screen.findByText("#45");
     const panel = screen.getByTestId("payment-panel");
     fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "#45" } });
@@ -286,8 +345,36 @@ describe("PosScreen", () => {
     expect(alerts).toEqual([]);
   });
 
+  it.each([
+    // The debt as stored now, not the loaded row's (another desk took 300 000 since).
+    [420000, "500 000", [OVER_DEBT_MESSAGE], []],
+    [420000, "420 001", [OVER_DEBT_MESSAGE], []],
+    [120000, "420 000", [OVER_DEBT_MESSAGE], []],
+    [-80000, "1", [OVER_DEBT_MESSAGE], []],
+    [420000, "420 000", [], [{ orderId: 45, amount: 420000, paymentType: "Naqd" }]],
+  ])("the panel on a debt of %d takes %j: refusals %j, payments %j", async (debt, typed, refusals, payments) => {
+    const { rpc } = desk({
+      get_active_orders: [row(45, "Yangi", { total_amount: 726250, paid_amount: 306250, debt_amount: 420000 })],
+      get_order_by_id: (p: Record<string, unknown>) => ({ id: p.orderId, total_amount: 726250, paid_amount: 726250 - debt, debt_amount: debt }),
+    });
+    await screen.findByText("#45");
+    const panel = screen.getByTestId("payment-panel");
+    fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "45" } });
+    fireEvent.change(within(panel).getByPlaceholderText("0"), { target: { value: typed } });
+    fireEvent.click(within(panel).getByText("To'lovni tasdiqlash"));
+    await waitFor(() => expect(rpc.commands()).toContain("get_order_by_id"));
+    await act(async () => {});
+    if (refusals.length > 0) await screen.findByText(OVER_DEBT_MESSAGE);
+    else await waitFor(() => expect(alerts).toEqual(["To'lov muvaffaqiyatli qabul qilindi!"]));
+    expect(rpc.payloads("get_order_by_id")).toEqual([{ orderId: 45 }]);
+    expect(rpc.payloads("add_payment")).toEqual(payments);
+    expect(screen.queryAllByText(OVER_DEBT_MESSAGE).map((e) => e.textContent)).toEqual(refusals);
+    // A refused payment stays as typed.
+    expect((within(panel).getByPlaceholderText("0") as HTMLInputElement).value).toBe(refusals.length > 0 ? typed : "");
+  });
+
   it("the panel refuses a text without digits and keeps a refused payment as typed", async () => {
-    const { rpc } = desk({ add_payment: new Refusal("Buyurtma topilmadi") });
+    const { rpc } = desk({ add_payment: new Refusal("Buyurtma topilmadi"), get_order_by_id: { id: 999, debt_amount: 500 } });
     await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
     const panel = screen.getByTestId("payment-panel");
     fireEvent.change(within(panel).getByPlaceholderText("Masalan: 1024"), { target: { value: "abc" } });
@@ -432,6 +519,25 @@ describe("PosScreen", () => {
     expect(contract).toContain("JAMI SUMMA:157,500 so'm");
     expect(contract).toContain("TO'LANDI:100,000 so'm");
     expect(contract).toContain("QOLDIQ:57,500 so'm");
+  });
+
+  it("an initial payment above the cart's total is refused and nothing is sent; the total itself is taken", async () => {
+    const { rpc } = desk({ create_order: 62 });
+    await waitFor(() => expect(rpc.commands()).toContain("get_active_orders"));
+    await pickCustomer("Ali", "Ali Valiyev");
+    addItem("Banner", null, "3.5", "kv.m");
+    await waitFor(() => expect(cartRows()).toHaveLength(1));
+    fireEvent.change(screen.getByDisplayValue("Naqd / Karta"), { target: { value: "nasiya" } });
+    fireEvent.change(screen.getByLabelText(/Boshlang'ich to'lov/), { target: { value: "157 501" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await screen.findByText(INITIAL_OVER_TOTAL);
+    expect(rpc.payloads("create_order")).toEqual([]);
+    expect(cartRows()).toHaveLength(1);
+    fireEvent.click(within(screen.getByTestId("result-toast")).getByText("Yopish"));
+    fireEvent.change(screen.getByLabelText(/Boshlang'ich to'lov/), { target: { value: "157 500" } });
+    fireEvent.click(screen.getByText("Buyurtmani Tasdiqlash"));
+    await waitFor(() => expect(rpc.payloads("create_order")).toHaveLength(1));
+    expect(rpc.payloads("create_order")[0]).toMatchObject({ initialPayment: 157500 });
   });
 
   it("a refused initial payment keeps the form and sends nothing", async () => {

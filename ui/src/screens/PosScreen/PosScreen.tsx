@@ -50,7 +50,7 @@ export function PosScreen({ user }: ScreenProps) {
       noCustomerMessage: "Iltimos, mijozni tanlang!",
       savedMessage: "Buyurtma yaratildi va ishga tushdi!",
       toast: toast.api,
-      problem: () => termsProblem(terms),
+      problem: () => termsProblem(terms, orderTotal(form.cart)),
       onSaved: (id, customerId, cart) => {
         const paid = amountValue(terms.initialPayment) ?? 0;
         const debt = orderTotal(cart) - paid;

@@ -6,7 +6,8 @@ import { NOT_A_NUMBER, NO_NEGATIVE, WHOLE_SOUM_ONLY } from "../../lib/amount";
 import { json, stubFetch } from "../../test/fakeFetch";
 import { fakeRpc, Refusal } from "../../test/fakeRpc";
 import { badgeLook, paymentTime } from "./StaffDialogs";
-import { ROLE_SUGGESTIONS, StaffScreen } from "./StaffScreen";
+import { ROLE_SUGGESTIONS, StaffScreen, storedRole } from "./StaffScreen";
+import { Role } from "../../lib/vocabulary";
 
 const PAYMENTS_REFUSAL = "Bu xodimni o'chirib bo'lmaydi, chunki unda to'lovlar tarixi mavjud!";
 
@@ -67,11 +68,19 @@ describe("StaffScreen accounts", () => {
     expect(input("Lavozimi").value).toBe("menejer");
   });
 
+  it("stores every suggestion that names a compared role as that role's own text", () => {
+    const compared: string[] = Object.values(Role);
+    const named = ROLE_SUGGESTIONS.filter((s) => compared.includes(s.toLowerCase()));
+    expect(named).toEqual(["Pechatchi", "Dizayner", "Admin"]);
+    for (const suggestion of named) expect(storedRole(suggestion)).toBe(suggestion.toLowerCase());
+  });
+
   it.each([
     ["Admin", "admin"],
     ["Dizayner", "dizayner"],
     ["Menejer", "Menejer"],
-    ["Pechatchi", "Pechatchi"],
+    ["Pechatchi", "pechatchi"],
+    ["Printer", "Printer"],
     ["ADMIN", "ADMIN"],
     ["admin ", "admin "],
     ["constructor", "constructor"],

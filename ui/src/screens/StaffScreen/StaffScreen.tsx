@@ -12,6 +12,7 @@ import { grouped } from "../../lib/format";
 import type { CommandArgs } from "../../lib/commands";
 import { RpcClient } from "../../lib/RpcClient";
 import type { User } from "../../lib/types";
+import { Role } from "../../lib/vocabulary";
 import { HistoryDialog, PaymentDialog, SalaryDialog } from "./StaffDialogs";
 import { Button } from "../../components/Button";
 import { Input } from "../../components/Field";
@@ -35,11 +36,12 @@ export const ROLE_SUGGESTIONS = [
   "Reschik",
 ];
 
-// The shell compares roles exactly, so a suggestion that names one of its
+// The screens compare roles exactly, so a suggestion that names one of their
 // roles stores that role's own text; every other role is stored as written.
-const SHELL_ROLE_OF_SUGGESTION = new Map([
-  ["Admin", "admin"],
-  ["Dizayner", "dizayner"],
+const SHELL_ROLE_OF_SUGGESTION = new Map<string, string>([
+  ["Admin", Role.admin],
+  ["Dizayner", Role.designer],
+  ["Pechatchi", Role.printer],
 ]);
 
 /** The role text an account is saved with. */
