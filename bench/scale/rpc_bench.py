@@ -32,6 +32,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xserver import free_port, start_xvfb  # noqa: E402
+
 IDENT = "com.pelmor.brovantelsima"
 
 # command, payload, the SQL the command runs (the floor's statements)
@@ -84,26 +87,6 @@ LISTS = [
 ]
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_xvfb():
-    for n in range(300, 400):
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return f":{n}", p
-            if p.poll() is not None:
-                break
-            time.sleep(0.05)
-        p.kill()
-    sys.exit("no free X display")
 
 
 class App:
@@ -349,7 +332,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("parts", nargs="*", default=["lists", "deletes", "backup", "readers"])
     args = ap.parse_args()
-    display, xvfb = start_xvfb()
+    display, xvfb = start_xvfb(300, "1024x768x24")
     app = App(os.path.abspath(args.exe), args.db, display)
     try:
         with open("/proc/loadavg") as f:

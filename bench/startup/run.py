@@ -26,7 +26,6 @@ import argparse
 import http.server
 import os
 import shutil
-import socket
 import sqlite3
 import statistics
 import subprocess
@@ -35,29 +34,12 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xserver import free_port, start_xvfb  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_xvfb():
-    for n in range(200, 300):
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return f":{n}", p
-            if p.poll() is not None:
-                break
-            time.sleep(0.05)
-        p.kill()
-    sys.exit("no free X display")
 
 
 def build_bare(out_dir):
@@ -204,7 +186,7 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--compare", help="another brovantelsima, timed in the same alternation")
     a = ap.parse_args()
-    display, xvfb = start_xvfb()
+    display, xvfb = start_xvfb(200, "1600x1200x24")
     work = tempfile.mkdtemp(prefix="brovan-bench-bin-")
     try:
         bare = build_bare(work)

@@ -145,3 +145,52 @@ export async function signInAsAdmin(session) {
   );
   await waitUntil(session, "return !!document.querySelector('aside [data-tab]')", "the shell");
 }
+
+/** Sets the window's size and waits until the page has the new width. */
+export async function resizePage(session, width, height) {
+  await session.setRect({ x: 0, y: 0, width, height });
+  await waitUntil(session, `return innerWidth === ${width}`, `a ${width} px wide page`);
+}
+
+/** Switches to the dark or light theme with the header's switch; resolves once its transition has ended. */
+export async function setTheme(session, dark) {
+  if ((await session.execute("return document.documentElement.classList.contains('dark')")) !== dark) {
+    await session.execute(`document.querySelector('[data-testid="theme-switch"]').click();`);
+  }
+  await settledBackground(session);
+}
+
+/**
+ * `openWindow` under openbox, at the login screen, with X input at hand:
+ * `xdo` runs xdotool on the window's display, `keys` and `type` press keys
+ * as a person does, `pageOrigin` tells where the page's (0, 0) lies on the
+ * X screen. `stop()` ends openbox and the window.
+ */
+export async function openManagedWindow(name, screen) {
+  const window = await openWindow(name, screen);
+  const xenv = { ...process.env, DISPLAY: window.display };
+  const openbox = spawn("openbox", [], { env: xenv, stdio: "ignore" });
+  await waitUntil(window.session, "return !!document.querySelector('input[type=password]')", "the login screen");
+  await sleep(500);
+  const xdo = (...args) => execFileSync("xdotool", args, { env: xenv, encoding: "utf8" });
+  return {
+    window,
+    session: window.session,
+    xenv,
+    xdo,
+    keys: (...names) => xdo("key", "--delay", "80", ...names),
+    type: (text) => xdo("type", "--delay", "40", text),
+    /** The client window's absolute corner (xwininfo), the view at its bottom right. */
+    async pageOrigin() {
+      const id = xdo("search", "--onlyvisible", "--name", "^Brovan Telsima$").trim().split("\n")[0];
+      const info = execFileSync("xwininfo", ["-id", id], { env: xenv, encoding: "utf8" });
+      const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+      const inner = await window.session.execute("return { w: innerWidth, h: innerHeight }");
+      return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
+    },
+    async stop() {
+      openbox.kill();
+      await window.stop();
+    },
+  };
+}

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { sleep } from "../lib/harness.mjs";
 import { COMPANIES, loadShopData } from "../lib/shopData.mjs";
-import { openWindow, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
+import { openWindow, resizePage, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -75,10 +75,7 @@ async function partsRead(group, expected) {
 
 const partsOf = (group) => `const g = (() => { ${group} })(); return g ? [...g.querySelectorAll('[role="spinbutton"]')].map((p) => p.hasAttribute("data-placeholder") ? "" : p.textContent) : null;`;
 
-async function resize(width, height) {
-  await session.setRect({ x: 0, y: 0, width, height });
-  await waitFor(`return innerWidth === ${width}`, `a ${width} px wide page`);
-}
+const resize = (width, height) => resizePage(session, width, height);
 
 async function setTheme(theme) {
   const dark = theme === "dark";

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { ROW_PARTS } from "../lib/fitChecks.mjs";
 import { sleep } from "../lib/harness.mjs";
-import { openWindow, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
+import { openWindow, resizePage, setTheme, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -70,17 +70,7 @@ after(async () => {
   await window?.stop();
 });
 
-async function resize(width, height) {
-  await session.setRect({ x: 0, y: 0, width, height });
-  await waitFor(`return innerWidth === ${width}`, `a ${width} px wide page`);
-}
-
-async function setTheme(dark) {
-  if ((await session.execute("return document.documentElement.classList.contains('dark')")) !== dark) {
-    await session.execute(`document.querySelector('[data-testid="theme-switch"]').click();`);
-  }
-  await settledBackground(session);
-}
+const resize = (width, height) => resizePage(session, width, height);
 
 async function openTab(tab) {
   await session.execute(`document.querySelector('[data-tab="${tab}"]').click();`);
@@ -118,7 +108,7 @@ describe("the real window at the counter's sizes", () => {
       await resize(width, height);
       const faults = [];
       for (const dark of [false, true]) {
-        await setTheme(dark);
+        await setTheme(session, dark);
         const theme = dark ? "dark" : "light";
         for (const tab of DESKS) {
           await openTab(tab);
@@ -173,7 +163,7 @@ describe("X input on the desk", () => {
   for (const [width, height] of SIZES) {
     it(`${width}x${height}: a click at the centre of the first row's send-to-print action opens its dialog and scrolls nothing`, async () => {
       await resize(width, height);
-      await setTheme(false);
+      await setTheme(session, false);
       await openTab("orders");
       await waitFor(`return !!document.querySelector(${JSON.stringify(SEND_ROW)})`, "a row to send to print");
       const origin = await pageOrigin();

@@ -4,33 +4,28 @@
 // it, whatever the theme does meanwhile; the keyboard never loses its place.
 
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { adminPassword, sleep } from "../lib/harness.mjs";
-import { openWindow, waitUntil } from "../lib/webdriver.mjs";
+import { openManagedWindow, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
+let managed;
 let window;
 let session;
-let openbox;
 let xenv;
 
 before(async () => {
-  window = await openWindow("dialogs", "1366x768x24");
-  session = window.session;
-  xenv = { ...process.env, DISPLAY: window.display };
-  openbox = spawn("openbox", [], { env: xenv, stdio: "ignore" });
-  await waitUntil(session, "return !!document.querySelector('input[type=password]')", "the login screen");
-  await sleep(500);
+  managed = await openManagedWindow("dialogs", "1366x768x24");
+  ({ window, session, xenv } = managed);
   mkdirSync(artifacts, { recursive: true });
 });
 
 after(async () => {
-  openbox?.kill();
-  await window?.stop();
+  await managed?.stop();
 });
 
 async function rpc(command, payload) {
@@ -48,18 +43,12 @@ async function ok(command, payload) {
   return reply.data;
 }
 
-const xdo = (...args) => execFileSync("xdotool", args, { env: xenv, encoding: "utf8" });
-const keys = (...names) => xdo("key", "--delay", "80", ...names);
-const type = (text) => xdo("type", "--delay", "40", text);
+const xdo = (...args) => managed.xdo(...args);
+const keys = (...names) => managed.keys(...names);
+const type = (text) => managed.type(text);
 
-/** Where the page's (0, 0) lies on the X screen: the client window's absolute corner (xwininfo), the view at its bottom right. */
-async function pageOrigin() {
-  const id = xdo("search", "--onlyvisible", "--name", "^Brovan Telsima$").trim().split("\n")[0];
-  const info = execFileSync("xwininfo", ["-id", id], { env: xenv, encoding: "utf8" });
-  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
-  const inner = await session.execute("return { w: innerWidth, h: innerHeight }");
-  return { x: field("Absolute upper-left X") + field("Width") - inner.w, y: field("Absolute upper-left Y") + field("Height") - inner.h };
-}
+/** Where the page's (0, 0) lies on the X screen. */
+const pageOrigin = () => managed.pageOrigin();
 
 /** Where on the X screen the centre of the first element `selector` finds whose text holds `text` (any, without it) lies, scrolled into view. */
 async function locate(selector, text) {

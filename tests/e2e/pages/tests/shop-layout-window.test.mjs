@@ -14,7 +14,7 @@ import { after, before, describe, it } from "node:test";
 import { FIELD_FITS, ROW_PARTS, WORD_BREAKS } from "../lib/fitChecks.mjs";
 import { sleep } from "../lib/harness.mjs";
 import { COMPANIES, HUGE_PRICE, loadShopData } from "../lib/shopData.mjs";
-import { openWindow, settledBackground, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
+import { openWindow, resizePage, setTheme, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
 const artifacts = process.env.E2E_ARTIFACTS ?? join(import.meta.dirname, "..", "artifacts");
 
@@ -42,17 +42,7 @@ after(async () => {
   await window?.stop();
 });
 
-async function resize(width, height) {
-  await session.setRect({ x: 0, y: 0, width, height });
-  await waitFor(`return innerWidth === ${width}`, `a ${width} px wide page`);
-}
-
-async function setTheme(dark) {
-  if ((await session.execute("return document.documentElement.classList.contains('dark')")) !== dark) {
-    await session.execute(`document.querySelector('[data-testid="theme-switch"]').click();`);
-  }
-  await settledBackground(session);
-}
+const resize = (width, height) => resizePage(session, width, height);
 
 async function openTab(tab, ready) {
   await session.execute(`document.querySelector('[data-tab="${tab}"]').click();`);
@@ -160,7 +150,7 @@ describe("a shop's data at the counter's sizes", () => {
       const check = async (where, script, ...args) => faults.push(...(await session.execute(script, args)).map((f) => `${where}: ${f}`));
       const parts = async (where, row, cells) => faults.push(...(await session.execute(ROW_PARTS, [row, cells])).faults.map((f) => `${where}: ${f}`));
       for (const dark of [false, true]) {
-        await setTheme(dark);
+        await setTheme(session, dark);
         const theme = `${width}x${height}-${dark ? "dark" : "light"}`;
         for (const tab of ["orders", "corporate", "dealers"]) {
           await openTab(tab, DESK_ROW);
@@ -249,7 +239,7 @@ describe("typed at the desk", () => {
       await resize(width, height);
       const faults = [];
       for (const dark of [false, true]) {
-        await setTheme(dark);
+        await setTheme(session, dark);
         const theme = `${width}x${height}-${dark ? "dark" : "light"}`;
         await openTab("orders", 'input[aria-label="Xizmat nomi"]');
         // The cashier picks the company by typing part of its name.
