@@ -175,8 +175,8 @@ export function AppShell() {
           onReadNotification={readNotification}
           onAvatarFile={handleAvatarFile}
         />
-        {/* The whole width beside the menu; the strip kept clear for the assistant's button is at the foot, so the end of every screen can be scrolled out from under it. */}
-        <main data-page="" data-main="" className="flex-1 overflow-y-auto p-4 pb-24 md:p-6 md:pb-24">
+        {/* The strip at the right stays clear for the assistant's button, which floats at the lower right over every screen, so no row's buttons lie under it. */}
+        <main data-page="" data-main="" className="flex-1 overflow-y-auto p-4 pr-20 md:p-6 md:pr-20">
           <div className="mx-auto max-w-7xl">
             <ScreenArea tab={tab} user={user} />
           </div>

@@ -168,6 +168,9 @@ describe("designer board and list screens", () => {
 
     await tile(typed).getByRole("button", { name: "Qabul qilish" }).click();
     await tile(typed).getByRole("button", { name: "Adminga yuborish" }).waitFor();
+    // A button that has just appeared under a still pointer takes no click (a
+    // double click must not run the next step); a person's next click comes later.
+    await page.waitForTimeout(500);
     await tile(typed).getByRole("button", { name: "Adminga yuborish" }).click();
     await tile(typed).waitFor({ state: "detached" });
     const statusOf = async (id) => (await rpc("get_active_orders")).find((o) => o.id === id).status;
