@@ -935,7 +935,10 @@ class WindowTest(unittest.TestCase):
         the day typed, the save is refused with the message under the field and
         no order is stored; typed whole, the order keeps it and the field is
         empty again for the next order."""
-        field = 'input[type="datetime-local"]'
+        # The desk's one date field while the payment is "Naqd": day, month, year,
+        # hour and minute are its parts, each moving on to the next when full.
+        field = '[role="group"]:has([role="spinbutton"])'
+        day = '[role="spinbutton"]'
         for theme in ("light", "dark"):
             with self.subTest(theme=theme):
                 run = Run(env_extra={"BROVAN_ALLOW_AUTOMATION": "1"})
@@ -952,7 +955,7 @@ class WindowTest(unittest.TestCase):
                               "localStorage.setItem('theme', arguments[1]); location.reload();",
                               json.dumps(user), theme)
                     wait_for(lambda: wd.script("return !!document.querySelector(arguments[0])",
-                                               field), what="the desk's deadline field")
+                                               day), what="the desk's deadline field")
                     origin = view_origin(wd)
 
                     def orders():
@@ -1003,12 +1006,13 @@ class WindowTest(unittest.TestCase):
                         click((left + right) // 2, (top + bottom) // 2)
 
                     def state():
+                        """The parts as drawn, whether the field counts as empty, its message."""
                         return wd.script(
-                            "const f = document.querySelector(arguments[0]);"
-                            "return [f.value, f.validity.badInput, f.hasAttribute('data-empty'),"
-                            " f.getAttribute('aria-invalid'),"
+                            "const parts = [...document.querySelectorAll(arguments[0])];"
+                            "return [parts.map(p => p.getAttribute('aria-valuenow') ?? '').join(' '),"
+                            " !!document.querySelector('[data-empty]'),"
                             " document.querySelector('[data-testid=deadline-problem]')?.textContent ?? null];",
-                            field)
+                            day)
 
                     def toast_gone():
                         wait_for(lambda: wd.script("return !document.querySelector('[role=status]')"),
@@ -1025,15 +1029,19 @@ class WindowTest(unittest.TestCase):
                     # Empty, the field is a blank box: no faint date and time in it.
                     self.assertLessEqual(field_colours(), 4)
                     fill_order()
-                    focus(field)
+                    focus(day)
                     type_text("20")
-                    save()  # the click leaves the field first
-                    wait_for(lambda: state()[4] is not None, what="the deadline's message")
-                    self.assertEqual(state(), ["", True, False, "true", message])
+                    # Leaving the field shows its message (and moves what is below it),
+                    # then the save is clicked.
+                    focus('[aria-label="Xizmat nomi"]')
+                    wait_for(lambda: state()[2] is not None, what="the deadline's message")
+                    time.sleep(0.5)
+                    save()
+                    self.assertEqual(state()[1:], [False, message])
                     self.assertIn(message, wd.script("return document.body.innerText"))
                     # The refusal's card stays until it is dismissed.
                     error_card = "return !!document.querySelector('[data-testid=result-toast][data-tone=error]')"
-                    self.assertTrue(wd.script(error_card))
+                    wait_for(lambda: wd.script(error_card), what="the refusal's card")
                     keys("Escape")
                     wait_for(lambda: not wd.script(error_card), what="the error card to go on Esc")
                     toast_gone()
@@ -1043,14 +1051,12 @@ class WindowTest(unittest.TestCase):
                     self.assertEqual(orders(), [])
                     self.assertGreater(field_colours(), 4)  # what was typed stays shown
 
-                    # Typed whole: day, month, year, hours, minutes.
-                    focus(field)
-                    for part in ("20", "12", "2026", "14", "45"):
-                        type_text(part)
-                        keys("Right")
+                    # Typed whole, digits only: day, month, year, hours, minutes.
+                    focus(day)
+                    type_text("201220261445")
                     try:
-                        wait_for(lambda: state()[0] == "2026-12-20T14:45", timeout=5,
-                                 what=f"the whole deadline, not {state()}")
+                        wait_for(lambda: state()[0] == "20 12 2026 14 45" and state()[2] is None,
+                                 timeout=5, what=f"the whole deadline, not {state()}")
                     finally:
                         if ARTIFACTS:
                             x("import", "-window", "root",
@@ -1058,12 +1064,12 @@ class WindowTest(unittest.TestCase):
                     save()
                     wait_for(lambda: len(orders()) == 1, what="the order")
                     self.assertEqual(orders(), [(customer, "2026-12-20T14:45")])
-                    wait_for(lambda: state() == ["", False, True, None, None],
+                    wait_for(lambda: state()[1:] == [True, None],
                              what=f"the emptied field, not {state()}")
                     # (The desk stays blurred after this card for now, so the field is read
-                    # from the page: its text is drawn transparent, as at the start.)
+                    # from the page: its parts are drawn transparent, as at the start.)
                     self.assertEqual(wd.script("return getComputedStyle(document.querySelector("
-                                               "arguments[0])).color", field), "rgba(0, 0, 0, 0)")
+                                               "arguments[0])).color", day), "rgba(0, 0, 0, 0)")
 
                 finally:
                     wd.close()
