@@ -45,7 +45,7 @@ function debtColumns(now: number, pay: (debt: Debt) => void, remove: (debt: Debt
     { header: "Buyurtma ID", className: "whitespace-nowrap px-2 py-3 font-semibold", cell: (d) => `#${d.order_id}` },
     {
       header: "Mijoz",
-      className: "min-w-[8rem] max-w-[18rem] px-2 py-3",
+      className: "min-w-[7rem] max-w-[18rem] px-2 py-3",
       cell: (d) => (
         <>
           <ClampedText as="div" text={d.customer_name} className="font-medium text-slate-900 dark:text-white" />
