@@ -81,3 +81,25 @@ export const ROW_PARTS = `
   if (box.scrollLeft !== 0) faults.push("the list is scrolled sideways");
   return { faults, buttons: row.querySelectorAll("button").length, height: Math.round(row.getBoundingClientRect().height) };
 `;
+
+/** A row of the desks' active list and its named parts, for ROW_PARTS. */
+export const DESK_ROW = "[data-testid=active-orders] tbody tr[data-order-id]";
+export const DESK_CELLS = {
+  id: "[data-cell=id]",
+  customer: "td:nth-child(3) > span",
+  amount: "td:nth-child(4)",
+  paid: "td:nth-child(5)",
+  debt: "td:nth-child(6)",
+  status: "td:nth-child(7) > span",
+};
+
+/** A row of the debts table with its cells (not the line shown while it loads), and its named parts. */
+export const DEBT_ROW = "table[aria-label=Qarzlar] tbody tr:has(td:nth-child(2))";
+export const DEBT_CELLS = {
+  date: "td:nth-child(1)",
+  id: "td:nth-child(2)",
+  customer: "td:nth-child(3) > div",
+  amount: "td:nth-child(4)",
+  deadline: "td:nth-child(5)",
+  status: "td:nth-child(6) > span",
+};

@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { ROW_PARTS } from "../lib/fitChecks.mjs";
+import { DEBT_CELLS, DEBT_ROW, DESK_CELLS, DESK_ROW, ROW_PARTS } from "../lib/fitChecks.mjs";
 import { sleep } from "../lib/harness.mjs";
 import { openWindow, resizePage, setTheme, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
 
@@ -80,27 +80,9 @@ async function openTab(tab) {
 /** Two frames, so the X screen shows what the page last laid out. */
 const drawn = () => session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))");
 
-const DESK_ROW = "[data-testid=active-orders] tbody tr[data-order-id]";
-const DESK_CELLS = {
-  id: "[data-cell=id]",
-  customer: "td:nth-child(3) > span",
-  amount: "td:nth-child(4)",
-  paid: "td:nth-child(5)",
-  debt: "td:nth-child(6)",
-  status: "td:nth-child(7) > span",
-};
 const SEND_ROW = `${DESK_ROW}:has(button[title="Pechatga yuborish / Tasdiqlash"])`;
 // A row with its cells, not the empty-list line shown while the debts load.
-const DEBT_ROW = "table[aria-label=Qarzlar] tbody tr:has(td:nth-child(2))";
 const OVERDUE_ROW = `${DEBT_ROW}:has([data-look=overdue])`;
-const DEBT_CELLS = {
-  date: "td:nth-child(1)",
-  id: "td:nth-child(2)",
-  customer: "td:nth-child(3) > div",
-  amount: "td:nth-child(4)",
-  deadline: "td:nth-child(5)",
-  status: "td:nth-child(6) > span",
-};
 
 describe("the real window at the counter's sizes", () => {
   for (const [width, height] of SIZES) {

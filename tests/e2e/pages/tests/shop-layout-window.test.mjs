@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { FIELD_FITS, ROW_PARTS, WORD_BREAKS } from "../lib/fitChecks.mjs";
+import { DEBT_CELLS, DEBT_ROW, DESK_CELLS, DESK_ROW, FIELD_FITS, ROW_PARTS, WORD_BREAKS } from "../lib/fitChecks.mjs";
 import { sleep } from "../lib/harness.mjs";
 import { COMPANIES, HUGE_PRICE, loadShopData } from "../lib/shopData.mjs";
 import { openWindow, resizePage, setTheme, signInAsAdmin, waitUntil } from "../lib/webdriver.mjs";
@@ -120,24 +120,6 @@ const UNUSED_RIGHT = `
   return Math.round(innerWidth - content.right);
 `;
 
-const DESK_ROW = "[data-testid=active-orders] tbody tr[data-order-id]";
-const DESK_CELLS = {
-  id: "[data-cell=id]",
-  customer: "td:nth-child(3) > span",
-  amount: "td:nth-child(4)",
-  paid: "td:nth-child(5)",
-  debt: "td:nth-child(6)",
-  status: "td:nth-child(7) > span",
-};
-const DEBT_ROW = "table[aria-label=Qarzlar] tbody tr:has(td:nth-child(2))";
-const DEBT_CELLS = {
-  date: "td:nth-child(1)",
-  id: "td:nth-child(2)",
-  customer: "td:nth-child(3) > div",
-  amount: "td:nth-child(4)",
-  deadline: "td:nth-child(5)",
-  status: "td:nth-child(6) > span",
-};
 const STAFF_ROW = "[data-testid=staff-row]:has(div[title=ustanovkachi_jamshid])";
 const STAFF_CELLS = { login: "td:nth-child(2) > div", role: "td:nth-child(3) > div", salary: "td:nth-child(4) button" };
 
